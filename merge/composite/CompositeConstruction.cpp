@@ -1,0 +1,141 @@
+// Ordering file A and file B into the composite list: every matched block once (by its A lines),
+// every unmatched or moved line of either file at its own place.
+#include "merge/engine/MergeEngine.h"
+#include "merge/frame/MessageBox.h"
+#include "merge/frame/StringTable.h"
+#include "merge/frame/Trace.h"
+#include "merge/frame/UserOptions.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+constexpr int STR_WARNING = 113;
+constexpr int STR_REBUILD_QUESTION = 110;
+
+struct Range {
+    LineIndex ltTopA, ltBottomA, ltTopB, ltBottomB, ltPrecLine, ltFolLine;
+};
+
+// Distance of a run's middle from the middle of the range, in both files together (doubled).
+int64_t distanceFromMiddle(const Range& r, LineIndex start, int32_t length) {
+    int64_t inA = std::llabs(int64_t{r.ltTopA} + r.ltBottomA - length - 2 * int64_t{start});
+    int64_t inB =
+        std::llabs(int64_t{r.ltTopB} + r.ltBottomB - 2 * int64_t{ltLinePair[start]} - length);
+    return inA + inB;
+}
+} // namespace
+
+// Places every line of the range between ltPrecLine and ltFolLine: the longest run of matched
+// lines whose partners lie inside the range (on equal length, the one nearest the middle), then
+// the part before it and the part after it in the same way. A range without such a run holds
+// only unique lines and moved blocks, which are appended in file order.
+//
+// Example: A = a b c d, B = c d a b. Runs (a b) and (c d) tie; (a b) is placed. The part
+// before it holds B's c d, the part after it A's c d: the composite is c d (B), a b, c d (A).
+//
+// The ranges still to place are kept on a stack of our own rather than by recursion: nested
+// blocks can be tens of thousands deep. The order in which independent ranges are placed does
+// not change the result.
+void MergeEngine::Composite(LineIndex ltTopA, LineIndex ltBottomA, LineIndex ltTopB,
+                            LineIndex ltBottomB, LineIndex ltPrecLine, LineIndex ltFolLine) {
+    TRACE_FUNCTION("MergeFrame::Composite(long,long,long,long,long,long)");
+    std::vector<Range> pending{{ltTopA, ltBottomA, ltTopB, ltBottomB, ltPrecLine, ltFolLine}};
+    while (!pending.empty()) {
+        const Range r = pending.back();
+        pending.pop_back();
+
+        // 1. The longest run.
+        int32_t lMaxBlockLength = 0, lCurBlockLength = 0;
+        LineIndex ltMaxBlockStart = 0, ltCurBlockStart = 0;
+        for (LineIndex i = r.ltTopA; i <= r.ltBottomA; ++i) {
+            const LineIndex p = ltLinePair[i];
+            if (p < r.ltTopB || p > r.ltBottomB)
+                continue;
+            if (i == r.ltTopA || usLineCol[i] != usLineCol[i - 1]) {
+                lCurBlockLength = 1;
+                ltCurBlockStart = i;
+            } else {
+                ++lCurBlockLength;
+            }
+            if (lCurBlockLength == lMaxBlockLength &&
+                distanceFromMiddle(r, ltCurBlockStart, lCurBlockLength) <
+                    distanceFromMiddle(r, ltMaxBlockStart, lCurBlockLength))
+                ltMaxBlockStart = ltCurBlockStart;
+            if (lCurBlockLength > lMaxBlockLength) {
+                lMaxBlockLength = lCurBlockLength;
+                ltMaxBlockStart = ltCurBlockStart;
+            }
+        }
+
+        // 2. Place the run, then the parts before and after it.
+        if (lMaxBlockLength > 0) {
+            const LineIndex ltMaxBlockStop = ltMaxBlockStart + lMaxBlockLength - 1;
+            for (LineIndex a = ltMaxBlockStart; a <= ltMaxBlockStop; ++a) {
+                if (a > ltMaxBlockStart)
+                    ltLinePrev[a] = a - 1;
+                if (a < ltMaxBlockStop)
+                    ltLineNext[a] = a + 1;
+                usBackCol[a] = ROLE_BACK_MATCHED;
+                usBackCol[ltLinePair[a]] = ROLE_BACK_MATCHED;
+            }
+            lNumLines[COMPOSITE] += lMaxBlockLength;
+            pending.push_back({ltMaxBlockStop + 1, r.ltBottomA, ltLinePair[ltMaxBlockStop] + 1,
+                               r.ltBottomB, ltMaxBlockStop, r.ltFolLine});
+            pending.push_back({r.ltTopA, ltMaxBlockStart - 1, r.ltTopB,
+                               ltLinePair[ltMaxBlockStart] - 1, r.ltPrecLine, ltMaxBlockStart});
+            continue;
+        }
+
+        // 3. No run: unique lines and moved blocks, each file's lines in their own order.
+        LineIndex ltA = r.ltTopA, ltB = r.ltTopB, ltLast = r.ltPrecLine;
+        auto inA = [&] { return ltA <= r.ltBottomA; };
+        auto inB = [&] { return ltB <= r.ltBottomB; };
+        while (inA() || inB()) {
+            if (uoUserOptions.fInterleaveUniqueLines)
+                while (inA() && inB() && !ltLinePair[ltA] && !ltLinePair[ltB]) {
+                    Add(&ltA, &ltLast);
+                    Add(&ltB, &ltLast);
+                }
+            while (inA() && !ltLinePair[ltA])
+                Add(&ltA, &ltLast);
+            while (inB() && !ltLinePair[ltB])
+                Add(&ltB, &ltLast);
+            if (inA()) {
+                const int16_t role = usLineCol[ltA];
+                while (inA() && usLineCol[ltA] == role)
+                    Add(&ltA, &ltLast);
+            }
+            if (inB()) {
+                const int16_t role = usLineCol[ltB];
+                while (inB() && usLineCol[ltB] == role)
+                    Add(&ltB, &ltLast);
+            }
+        }
+        // 4. Close the range.
+        ltLineNext[ltLast] = r.ltFolLine;
+        ltLinePrev[r.ltFolLine] = ltLast;
+    }
+}
+
+void MergeEngine::Add(LineIndex* pltIndex, LineIndex* pltPrecLine) {
+    ltLinePrev[*pltIndex] = *pltPrecLine;
+    ltLineNext[*pltPrecLine] = *pltIndex;
+    *pltPrecLine = *pltIndex;
+    *pltIndex += 1;
+    lNumLines[COMPOSITE] += 1;
+}
+
+bool MergeEngine::OverwriteComposite() {
+    TRACE_FUNCTION("MergeFrame::OverwriteComposite()");
+    if (!fCompositeChanged)
+        return true;
+    MessageBoxRequest request;
+    request.owner = frameWindow();
+    request.title = LoadString(STR_WARNING);
+    request.text = LoadString(STR_REBUILD_QUESTION);
+    request.buttons = MsgButtons::YesNo;
+    request.icon = MsgIcon::Warning;
+    request.helpId = 0;
+    return ShowMessageBox(request) == MsgAnswer::Yes;
+}

@@ -1,0 +1,141 @@
+// Pairing lines of file A with lines of file B by their hashes, in three passes: unique pairs,
+// their expansion into runs of equal neighbours, then the remaining repeated lines in order.
+#include "merge/engine/MergeEngine.h"
+#include "merge/frame/Trace.h"
+
+#include <vector>
+
+namespace {
+void pair(LineIndex a, LineIndex b) {
+    ltLinePair[a] = b;
+    ltLinePair[b] = a;
+}
+
+// Links `line`'s chain neighbours to each other and clears its own links.
+void removeFromChain(LineIndex line) {
+    LineIndex prev = ltLinePrev[line];
+    LineIndex next = ltLineNext[line];
+    if (prev)
+        ltLineNext[prev] = next;
+    if (next)
+        ltLinePrev[next] = prev;
+    ltLinePrev[line] = ltLineNext[line] = 0;
+}
+
+void link(LineIndex first, LineIndex second) {
+    ltLineNext[first] = second;
+    ltLinePrev[second] = first;
+}
+} // namespace
+
+// After this pass a hash that occurs exactly once in each file is a pair; every other repeated
+// hash is one chain of all its lines in ascending order.
+void MergeEngine::ChainIdenticalLines() {
+    TRACE_FUNCTION("MergeFrame::ChainIdenticalLines()");
+    const LineIndex nA = lNumLines[FILE_A];
+    const LineIndex N = lTotalLines;
+    for (LineIndex bucket = 0; bucket < N; ++bucket)
+        HashTable[bucket] = 0;
+    for (LineIndex i = 1; i <= N; ++i) {
+        usBackCol[i] = i <= nA ? ROLE_BACK_A : ROLE_BACK_B;
+        usLineCol[i] = ROLE_UNMATCHED;
+        ltLinePrev[i] = ltLineNext[i] = 0;
+        ltLinePair[i] = 0;
+
+        const uint32_t h = ulLineHash[i];
+        uint32_t bucket = h % static_cast<uint32_t>(N);
+        while (HashTable[bucket] != 0 && ulLineHash[HashTable[bucket]] != h)
+            bucket = bucket + 1 == static_cast<uint32_t>(N) ? 0 : bucket + 1;
+        const LineIndex p = HashTable[bucket];
+
+        if (p != 0) {
+            if (ltLinePair[p] != 0) {
+                // p (in B) and q (in A) were a unique pair; a second B line breaks it.
+                const LineIndex q = ltLinePair[p];
+                ltLinePair[p] = ltLinePair[q] = 0;
+                link(q, p);
+                link(p, i);
+            } else if (i <= nA || ltLinePrev[p] != 0 || p > nA) {
+                link(p, i);
+            } else {
+                pair(p, i);
+            }
+        }
+        HashTable[bucket] = i;
+    }
+}
+
+// Grows every pair, and both files' beginnings and ends, into the longest runs of equal,
+// unpaired neighbours. The anchors 0 and nA + 1 stand for virtual lines before the first and
+// after the last line of each file.
+void MergeEngine::ExpandUniquePairs() {
+    TRACE_FUNCTION("MergeFrame::ExpandUniquePairs()");
+    const LineIndex nA = lNumLines[FILE_A];
+    const LineIndex N = lTotalLines;
+    auto pairAndUnchain = [](LineIndex a, LineIndex b) {
+        pair(a, b);
+        removeFromChain(a);
+        removeFromChain(b);
+    };
+    for (LineIndex i = 0; i <= nA + 1; ++i) {
+        LineIndex a0, b0;
+        if (i == 0) {
+            a0 = 0;
+            b0 = nA;
+        } else if (i == nA + 1) {
+            a0 = nA + 1;
+            b0 = N + 1;
+        } else if (ltLinePair[i] != 0) {
+            a0 = i;
+            b0 = ltLinePair[i];
+        } else {
+            continue;
+        }
+        for (LineIndex a = a0 + 1, b = b0 + 1;
+             b <= N && a <= nA && ulLineHash[a] == ulLineHash[b] && !ltLinePair[a] &&
+             !ltLinePair[b];
+             ++a, ++b)
+            pairAndUnchain(a, b);
+        for (LineIndex a = a0 - 1, b = b0 - 1;
+             b > nA && a > 0 && ulLineHash[a] == ulLineHash[b] && !ltLinePair[a] && !ltLinePair[b];
+             --a, --b)
+            pairAndUnchain(a, b);
+    }
+}
+
+// Pairs the remaining repeated lines in order: within one hash, the first remaining line of A
+// with the first remaining line of B, and so on.
+//
+// Chains are ascending, so all A lines of a chain precede its B lines, and the first B line is
+// the same for every A line of the chain until it is taken. Each A line passes that knowledge
+// (firstB) on to the next A line of its chain, so the chain is walked once, not once per A line.
+void MergeEngine::MatchDuplicates() {
+    TRACE_FUNCTION("MergeFrame::MatchDuplicates()");
+    const LineIndex nA = lNumLines[FILE_A];
+    const LineIndex N = lTotalLines;
+    constexpr LineIndex kUnknown = -1;
+    std::vector<LineIndex> firstB(static_cast<std::size_t>(nA) + 1, kUnknown);
+    for (LineIndex i = 1; i <= N; ++i) {
+        const LineIndex s = ltLineNext[i];
+        if (ltLinePair[i] != 0 || s == 0)
+            continue;
+        ltLineNext[i] = 0;
+        ltLinePrev[s] = 0;
+        if (i > nA)
+            continue;
+        LineIndex b = firstB[i];
+        if (b == kUnknown) {
+            b = s;
+            while (b != 0 && b <= nA)
+                b = ltLineNext[b];
+        }
+        LineIndex following = 0; // the chain's first B line once b is taken
+        if (b != 0) {
+            following = ltLineNext[b];
+            pair(i, b);
+            removeFromChain(b);
+        }
+        if (s <= nA)
+            firstB[s] = following;
+    }
+}

@@ -1,0 +1,42 @@
+#include "merge/engine/LineTables.h"
+
+#include <cstring>
+
+char* pchMemBase = nullptr;
+char* pchStartFileB = nullptr;
+std::vector<char*> pchAddedBlocks;
+
+char** pchLine = nullptr;
+uint32_t* ulLineHash = nullptr;
+LineIndex* ltLinePair = nullptr;
+LineIndex* ltLineNext = nullptr;
+LineIndex* ltLinePrev = nullptr;
+int16_t* usLineCol = nullptr;
+int16_t* usBackCol = nullptr;
+uint8_t* fFlag = nullptr;
+LineIndex* HashTable = nullptr;
+
+int32_t lNumLines[3] = {0, 0, 0};
+int32_t lTotalLines = 0;
+LineIndex ltFreeIndex = 0;
+uint32_t ulCompositeLength = 0;
+int32_t lExcluded = 0;
+uint32_t ulExcludedMarked = 0;
+uint32_t ulIncludedMarked = 0;
+int32_t lMaxLength = 0;
+int32_t lMaxLines = 0;
+bool fCompositeChanged = false;
+bool fTablesValid = false;
+bool fWritten = false;
+int32_t fsTableAction = TABLE_ACTION_BUILD;
+char pWriteLine[kWriteLineSize] = {};
+std::string files[3];
+std::string titles[3];
+bool fNoLogo = false;
+bool fReplace = false;
+
+void SetWriteLine(const std::string& text) {
+    std::size_t n = text.size() < kWriteLineSize - 1 ? text.size() : kWriteLineSize - 1;
+    std::memcpy(pWriteLine, text.data(), n);
+    pWriteLine[n] = '\0';
+}

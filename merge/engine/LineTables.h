@@ -1,0 +1,75 @@
+// Everything the merge program knows about one comparison: one text block holding both files,
+// parallel per-line arrays indexed by line index, counters and state flags. Built by the table
+// builder, read and changed by the frame, the views and the editing commands, all on the one
+// user-interface thread.
+//
+// Name prefixes: lt line index, l 32-bit count, ul unsigned 32-bit, us 16-bit colour role,
+// f flag or Boolean, fs small selector, pch pointer to characters, sz zero-terminated text.
+//
+// Line index: 0 is no line (slot 0 is the composite list's head). File A is 1..lNumLines[FILE_A],
+// file B follows without a gap up to lTotalLines, added lines come after (ltFreeIndex is next).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using LineIndex = int32_t;
+
+enum FileNumber : uint8_t { FILE_A = 0, FILE_B = 1, COMPOSITE = 2 };
+
+constexpr char CTRL_Z = 0x1A;
+constexpr int32_t kMaxLines = 65536; // lTotalLines stays below this
+constexpr int kWriteLineSize = 4096;
+
+// fFlag bits
+constexpr uint8_t FLAG_MARKED = 0x01;
+constexpr uint8_t FLAG_EXCLUDED = 0x02;
+
+// Colour roles held by usLineCol / usBackCol: indexes into uoUserOptions.lColour.
+constexpr int16_t ROLE_UNMATCHED = 4;    // foreground of unpaired and added lines
+constexpr int16_t ROLE_BACK_A = 5;       // background of unmatched or moved lines of file A
+constexpr int16_t ROLE_BACK_B = 6;       // background of unmatched or moved lines of file B
+constexpr int16_t ROLE_BACK_MATCHED = 7; // background of matched and added lines
+
+// Table-build selector values of fsTableAction.
+constexpr int32_t TABLE_ACTION_BUILD = 3;   // read both files anew and build every table
+constexpr int32_t TABLE_ACTION_CLOSING = 4; // the window is closing: building does nothing
+
+// Text
+extern char* pchMemBase;                  // file A's bytes, then file B's, each ended by one Ctrl-Z
+extern char* pchStartFileB;               // where file B begins inside pchMemBase
+extern std::vector<char*> pchAddedBlocks; // text blocks of lines added while editing
+
+// Per-line arrays
+extern char** pchLine;        // start of each line's text (65536 entries)
+extern uint32_t* ulLineHash;  // each line's hash; only while the tables are built
+extern LineIndex* ltLinePair; // partner in the other file, 0 if none; 0..lTotalLines only
+extern LineIndex* ltLineNext; // chain of equal hashes while matching, then the composite list
+extern LineIndex* ltLinePrev; // the same, backwards
+extern int16_t* usLineCol;    // foreground colour role
+extern int16_t* usBackCol;    // background colour role
+extern uint8_t* fFlag;        // FLAG_MARKED | FLAG_EXCLUDED
+extern LineIndex* HashTable;  // hash buckets (lTotalLines of them) while lines are chained
+
+// Counters and state
+extern int32_t lNumLines[3];            // lines of file A, file B and the composite list
+extern int32_t lTotalLines;             // lNumLines[FILE_A] + lNumLines[FILE_B]
+extern LineIndex ltFreeIndex;           // next line index to give out
+extern uint32_t ulCompositeLength;      // size of all text blocks; no composite text is longer
+extern int32_t lExcluded;               // composite lines with the excluded bit
+extern uint32_t ulExcludedMarked;       // marked lines that are excluded
+extern uint32_t ulIncludedMarked;       // marked lines that are included
+extern int32_t lMaxLength;              // widest composite line in columns + 7, at most 512
+extern int32_t lMaxLines;               // the larger of the two file line counts
+extern bool fCompositeChanged;          // the composite has unsaved changes
+extern bool fTablesValid;               // the tables are complete and may be used
+extern bool fWritten;                   // the composite has been written at least once
+extern int32_t fsTableAction;           // TABLE_ACTION_BUILD or TABLE_ACTION_CLOSING
+extern char pWriteLine[kWriteLineSize]; // display line being rendered, or a build's failure text
+extern std::string files[3];            // file names by FileNumber
+extern std::string titles[3];           // display titles by FileNumber
+extern bool fNoLogo;                    // -nologo was given
+extern bool fReplace;                   // -replace was given
+
+// Copies `text` into pWriteLine, cut to fit and zero-terminated.
+void SetWriteLine(const std::string& text);

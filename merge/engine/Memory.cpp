@@ -1,0 +1,62 @@
+// Allocation of the line tables and their release.
+#include "merge/engine/MergeEngine.h"
+#include "merge/frame/MessageBox.h"
+#include "merge/frame/StringTable.h"
+#include "merge/frame/Trace.h"
+
+#include <cstdlib>
+
+namespace {
+template <typename T> void releaseBlock(T*& block) {
+    std::free(block);
+    block = nullptr;
+}
+} // namespace
+
+// The box shown when the memory for an action cannot be had (string 91, help id 91).
+void MergeEngine::outOfMemory() {
+    MessageBoxRequest request;
+    request.owner = frameWindow();
+    request.title = LoadString(112);
+    request.text = LoadString(91);
+    request.buttons = MsgButtons::Ok;
+    request.icon = MsgIcon::Error;
+    request.helpId = 91;
+    ShowMessageBox(request);
+}
+
+void* MergeEngine::AllocMemory(uint32_t ulSize) {
+    TRACE_FUNCTION("MergeFrame::AllocMemory(unsigned long)");
+    void* block = std::malloc(ulSize ? ulSize : 1);
+    if (!block)
+        outOfMemory();
+    return block;
+}
+
+void* MergeEngine::ReallocMemory(void* address, uint32_t ulSize) {
+    TRACE_FUNCTION("MergeFrame::ReallocMemory(void*,unsigned long)");
+    void* block = std::realloc(address, ulSize ? ulSize : 1);
+    if (!block)
+        outOfMemory();
+    return block;
+}
+
+// Also releases the blocks of added lines and the build-time tables, so that nothing a build
+// or an edit allocated outlives the next build.
+void MergeEngine::ReleaseMemory() {
+    TRACE_FUNCTION("MergeFrame::ReleaseMemory()");
+    releaseBlock(pchMemBase);
+    pchStartFileB = nullptr;
+    for (char* block : pchAddedBlocks)
+        std::free(block);
+    pchAddedBlocks.clear();
+    releaseBlock(pchLine);
+    releaseBlock(ulLineHash);
+    releaseBlock(HashTable);
+    releaseBlock(ltLinePrev);
+    releaseBlock(ltLineNext);
+    releaseBlock(ltLinePair);
+    releaseBlock(usLineCol);
+    releaseBlock(usBackCol);
+    releaseBlock(fFlag);
+}

@@ -1,0 +1,199 @@
+// A whole comparison: load and hash, match, colour the matched blocks, build the composite,
+// measure the display width, and tell the frame the outcome.
+#include "merge/engine/MergeEngine.h"
+#include "merge/frame/StringTable.h"
+#include "merge/frame/Trace.h"
+#include "merge/frame/UserOptions.h"
+#include "merge/views/ViewState.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+constexpr int STR_COMPOSITE = 48;
+constexpr int STR_TOO_MANY_LINES = 90;
+constexpr int32_t kMaxDisplayWidth = 512;
+
+template <typename T> T* allocPlain(std::size_t entries) {
+    return static_cast<T*>(std::malloc(entries * sizeof(T)));
+}
+} // namespace
+
+void MergeEngine::MakeTables() {
+    TRACE_FUNCTION("MergeFrame::MakeTables()");
+    if (fsTableAction == TABLE_ACTION_CLOSING)
+        return;
+    if (CreateTables() == 0) {
+        TRACE_TEXT("CreateTables returned 0");
+        TRACE_TEXT("MakeTables:PostEvent(   UM_FAIL)");
+        postCommand(UM_FAIL);
+        TRACE_TEXT("MakeTables:after PostEvent(   UM_FAIL)");
+    } else {
+        TRACE_TEXT("CreateTables returned 1");
+        postCommand(UM_TABLES_MADE);
+    }
+}
+
+// Each step that fails returns 0 at once; what was allocated so far stays for ReleaseMemory.
+int MergeEngine::CreateTables() {
+    TRACE_FUNCTION("MergeFrame::CreateTables()");
+    // 1. Drop an earlier build.
+    ReleaseMemory();
+    pWriteLine[0] = '\0';
+
+    // 2. Load both files.
+    InputFileStream streamA, streamB;
+    uint32_t ulFileLengthA = OpenFile(files[FILE_A], streamA);
+    if (ulFileLengthA == 0)
+        return 0;
+    uint32_t ulFileLengthB = OpenFile(files[FILE_B], streamB);
+    if (ulFileLengthB == 0)
+        return 0;
+    titles[COMPOSITE] = LoadString(STR_COMPOSITE);
+    ulCompositeLength = ulFileLengthA + ulFileLengthB + 2;
+    pchMemBase = static_cast<char*>(std::malloc(ulCompositeLength));
+    if (!pchMemBase)
+        return 0;
+    if (!ReadFile(streamA, pchMemBase, &ulFileLengthA, files[FILE_A]))
+        return 0;
+    pchStartFileB = pchMemBase + ulFileLengthA;
+    if (!ReadFile(streamB, pchStartFileB, &ulFileLengthB, files[FILE_B]))
+        return 0;
+
+    // 3. Line starts and hashes, sized for the most lines there can be.
+    pchLine = static_cast<char**>(AllocMemory(kMaxLines * sizeof(char*)));
+    if (!pchLine)
+        return 0;
+    ulLineHash = allocPlain<uint32_t>(kMaxLines);
+    if (!ulLineHash)
+        return 0;
+
+    // 4. Hash both files and check the line limit.
+    lNumLines[FILE_A] = MakeHashValues(pchMemBase, 1);
+    lTotalLines = MakeHashValues(pchStartFileB, lNumLines[FILE_A] + 1);
+    if (lTotalLines >= kMaxLines) {
+        SetWriteLine(LoadString(STR_TOO_MANY_LINES));
+        return 0;
+    }
+    lNumLines[FILE_B] = lTotalLines - lNumLines[FILE_A];
+
+    // 5. The per-line arrays.
+    ltFreeIndex = lTotalLines + 1;
+    const uint32_t entries = static_cast<uint32_t>(ltFreeIndex);
+    ltLinePair = allocPlain<LineIndex>(entries);
+    HashTable = allocPlain<LineIndex>(lTotalLines > 0 ? lTotalLines : 1);
+    if (!ltLinePair || !HashTable)
+        return 0;
+    ltLinePrev = static_cast<LineIndex*>(AllocMemory(entries * sizeof(LineIndex)));
+    if (!ltLinePrev)
+        return 0;
+    ltLineNext = static_cast<LineIndex*>(AllocMemory(entries * sizeof(LineIndex)));
+    if (!ltLineNext)
+        return 0;
+    usLineCol = static_cast<int16_t*>(AllocMemory(entries * sizeof(int16_t)));
+    if (!usLineCol)
+        return 0;
+    usBackCol = static_cast<int16_t*>(AllocMemory(entries * sizeof(int16_t)));
+    if (!usBackCol)
+        return 0;
+    fFlag = static_cast<uint8_t*>(AllocMemory(entries));
+    if (!fFlag)
+        return 0;
+    std::memset(fFlag, 0, entries);
+    // Slot 0 is the composite list's head and the "no line" of every array.
+    ltLinePair[0] = ltLinePrev[0] = ltLineNext[0] = 0;
+    usLineCol[0] = usBackCol[0] = 0;
+    ulExcludedMarked = ulIncludedMarked = 0;
+
+    // 6-8. Match.
+    ChainIdenticalLines();
+    std::free(HashTable);
+    HashTable = nullptr;
+    ExpandUniquePairs();
+    std::free(ulLineHash);
+    ulLineHash = nullptr;
+    MatchDuplicates();
+
+    // 9-12. Colour, compose, measure.
+    SetColours();
+    lNumLines[COMPOSITE] = 0;
+    Composite(1, lNumLines[FILE_A], lNumLines[FILE_A] + 1, lTotalLines, 0, 0);
+    lExcluded = 0;
+    CalcMaxLength();
+
+    // 13.
+    fTablesValid = true;
+    return 1;
+}
+
+// Colours each matched block with the lowest role 0-3 that differs from its neighbours above
+// in A, above in B and below in B. Example: A = a b c d, B = c d a b. Block (a b) at A 1-2 /
+// B 7-8 closes first: its B neighbour above (B line 6, d) is still role 4, so it gets 0. Block
+// (c d) at A 3-4 / B 5-6 must differ from A line 2 (0) and B line 7 (0): it gets 1.
+void MergeEngine::SetColours() {
+    TRACE_FUNCTION("MergeFrame::SetColours()");
+    const LineIndex nA = lNumLines[FILE_A];
+    const LineIndex N = lTotalLines;
+    LineIndex ltTopABlock = 0, ltTopBBlock = 0, ltBottomBBlock = 0;
+    bool open = false;
+
+    auto closeBlock = [&](LineIndex ltBottomABlock) {
+        int16_t c = 0;
+        for (bool changed = true; changed;) {
+            changed = false;
+            if ((ltTopABlock > 1 && usLineCol[ltTopABlock - 1] == c) ||
+                (ltTopBBlock != nA + 1 && usLineCol[ltTopBBlock - 1] == c) ||
+                (ltBottomBBlock != N && usLineCol[ltBottomBBlock + 1] == c)) {
+                ++c;
+                changed = true;
+            }
+        }
+        for (LineIndex a = ltTopABlock; a <= ltBottomABlock; ++a)
+            usLineCol[a] = c;
+        for (LineIndex b = ltTopBBlock; b <= ltBottomBBlock; ++b)
+            usLineCol[b] = c;
+    };
+
+    for (LineIndex i = 1; i <= nA; ++i) {
+        const LineIndex p = ltLinePair[i];
+        if (open && p != 0 && p == ltBottomBBlock + 1) {
+            ltBottomBBlock = p;
+            continue;
+        }
+        if (open) {
+            closeBlock(i - 1);
+            open = false;
+        }
+        if (p != 0) {
+            ltTopABlock = i;
+            ltTopBBlock = ltBottomBBlock = p;
+            open = true;
+        }
+    }
+    if (open)
+        closeBlock(nA);
+}
+
+// Width of the widest composite line in columns (a tab counts cbTab columns), plus 7, at most 512.
+void MergeEngine::CalcMaxLength() {
+    TRACE_FUNCTION("MergeFrame::CalcMaxLength()");
+    int64_t longest = 0;
+    const int64_t tab = uoUserOptions.cbTab;
+    for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt]) {
+        int64_t columns = 0;
+        for (const char* pch = pchLine[lt]; *pch != '\r' && *pch != '\n' && *pch != CTRL_Z; ++pch)
+            columns += *pch == '\t' ? tab : 1;
+        if (columns > longest)
+            longest = columns;
+    }
+    longest += 7;
+    lMaxLength = static_cast<int32_t>(longest < kMaxDisplayWidth ? longest : kMaxDisplayWidth);
+}
+
+void MergeEngine::ClearTables() {
+    TRACE_FUNCTION("MergeFrame::ClearTables()");
+    setWaitPointer();
+    titles[COMPOSITE] = LoadString(STR_COMPOSITE);
+    setTitleLine(titles[file]);
+    fTablesValid = false;
+}

@@ -1,0 +1,22 @@
+// The user's profile: a per-user settings file (INI format) of (application, key) -> bytes.
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace Profile {
+// The profile file; by default vxmerge.ini in the user's configuration directory.
+QString Path();
+// Points the profile at another file (tests use a temporary directory).
+void SetPath(const QString& path);
+
+bool Test(const QString& application, const QString& key);
+QByteArray Read(const QString& application, const QString& key);
+// Adds or replaces the entry.
+void Write(const QString& application, const QString& key, const QByteArray& value);
+} // namespace Profile
+
+// Reads "Options" under "VXMERGE2" over uoUserOptions; a stored value that is not exactly 96
+// bytes long is ignored and the current values stay. Traces every field.
+void ReadUserOptions();
+// Adds or replaces "Options" under "VXMERGE2" with the image of uoUserOptions.
+void WriteUserOptions();

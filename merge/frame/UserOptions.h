@@ -1,0 +1,44 @@
+// The user's comparison and display options, kept for the whole run and stored in the profile as
+// one 96-byte little-endian image (the struct below is that image; the static_asserts in
+// UserOptions.cpp prove its layout).
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+struct userOptions {
+    uint8_t lColour[8];              // colour code (0-15) of each colour role 0-7
+    uint16_t fIgnoreLeadingBlanks;   // hashing skips leading blanks (set only when exactly 1)
+    uint16_t fIgnoreTrailingBlanks;  // hashing ignores trailing blanks
+    uint16_t fIgnoreAllBlanks;       // hashing ignores every blank
+    uint16_t fInterleaveUniqueLines; // unique lines of A and B alternate in the composite
+    int16_t sPointSize;              // point size of the text font; 0 = the default size
+    char szFacename[60];             // face name of the text font, zero-terminated; empty = default
+    uint16_t fsFontSelection;        // carried along with the record, used by nothing else
+    uint16_t fCaseSensitive;         // capital and small letters differ when hashing
+    uint16_t fill1;                  // never interpreted
+    int32_t cbTab;                   // columns one tab character stands for
+    uint16_t fShowLineNumbers;       // the views show line numbers
+    uint16_t fShowExcludedLines;     // the composite view shows excluded lines
+    uint16_t fShowInformationArea;   // the information area is shown
+    uint16_t fill2;                  // never interpreted
+};
+
+constexpr std::size_t kOptionsImageSize = 96;
+using OptionsImage = std::array<uint8_t, kOptionsImageSize>;
+
+extern const uint8_t lDefColour[8]; // default colour of each colour role
+extern userOptions uoUserOptions;   // the program's one options record
+
+// The record with every field at its default.
+userOptions DefaultUserOptions();
+
+OptionsImage OptionsToImage(const userOptions& options);
+
+// Copies a stored image over `options` when it is exactly 96 bytes long and returns true;
+// a value of any other length leaves `options` as it was and returns false.
+bool OptionsFromImage(std::string_view stored, userOptions& options);
+
+// Writes one trace line per field ("uoUserOptions.cbTab is 4", ...).
+void TraceUserOptions(const userOptions& options);

@@ -1,0 +1,36 @@
+// What is on the screen, shared by the frame, the views and the editing commands: the file shown,
+// its displayed lines, the line in the top row and the row of the cursor.
+//
+// Displayed lines: every line of file A or file B in index order; in the composite, the lines of
+// the composite list that are not hidden (excluded while excluded lines are not shown).
+// A displayed position is a line's 1-based place among the displayed lines.
+#pragma once
+#include "merge/engine/LineTables.h"
+
+extern FileNumber file;         // the file the views show; set only by the frame
+extern LineIndex ltViewTopLine; // line in the top row of the view
+extern int32_t lViewTopRow;     // displayed position of the top row's line
+extern int32_t lViewCursorRow;  // displayed position of the line under the cursor marker
+extern int32_t lViewLeftCol;    // first text column of display lines, 1-based (always 1)
+
+// The line `sInc` displayed lines after (sInc > 0) or before (sInc < 0) `ltBaseLine` in the file
+// shown, or 0 past either end of the composite. File A and file B use plain index arithmetic
+// with no bounds test: callers that can reach an end test the row themselves.
+LineIndex RelLine(LineIndex ltBaseLine, int32_t sInc);
+
+// True when `lt` is a composite line that the composite view does not show.
+bool IsHiddenLine(LineIndex lt);
+
+// The first line of `which`: 1 for file A, lNumLines[FILE_A] + 1 for file B, the composite
+// list's head line for the composite.
+LineIndex FirstLineOf(FileNumber which);
+
+// The first displayed line of the file shown (the first line, or the next displayed one when the
+// composite's first line is hidden); 0 when nothing is displayed.
+LineIndex FirstDisplayedLine();
+
+// Number of displayed lines of the file shown.
+int32_t DisplayedLineCount();
+
+// The line at displayed position `position` (1-based) of the file shown.
+LineIndex LineAtPosition(int32_t position);

@@ -1,0 +1,73 @@
+#include "support/EngineFixture.h"
+
+#include "merge/frame/UserOptions.h"
+#include "merge/views/ViewState.h"
+
+#include <fstream>
+#include <random>
+
+void EngineTest::SetUp() {
+    uoUserOptions = DefaultUserOptions();
+    file = COMPOSITE;
+    fsTableAction = TABLE_ACTION_BUILD;
+    fCompositeChanged = false;
+    fTablesValid = false;
+    std::random_device seed;
+    dir = std::filesystem::temp_directory_path() /
+          ("vxmerge-test-" + std::to_string(seed()) + std::to_string(seed()));
+    std::filesystem::create_directories(dir);
+    previousHandler = SetMessageBoxHandler([this](const MessageBoxRequest& request) {
+        boxes.push_back(request);
+        return answer;
+    });
+}
+
+void EngineTest::TearDown() {
+    SetMessageBoxHandler(previousHandler);
+    engine.ReleaseMemory();
+    std::error_code ignored;
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(dir, ignored);
+    uoUserOptions = DefaultUserOptions();
+}
+
+std::string EngineTest::writeFile(const std::string& name, const std::string& bytes) {
+    std::filesystem::path path = dir / name;
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+}
+
+int EngineTest::build(const std::string& a, const std::string& b) {
+    files[FILE_A] = writeFile("a.txt", a);
+    files[FILE_B] = writeFile("b.txt", b);
+    return engine.CreateTables();
+}
+
+std::vector<LineIndex> EngineTest::compositeOrder() {
+    std::vector<LineIndex> order;
+    for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt])
+        order.push_back(lt);
+    return order;
+}
+
+std::string EngineTest::lineText(LineIndex lt) {
+    std::string text;
+    for (const char* pch = pchLine[lt]; *pch != '\r' && *pch != '\n' && *pch != CTRL_Z; ++pch)
+        text += *pch;
+    return text;
+}
+
+std::vector<std::string> EngineTest::compositeTexts() {
+    std::vector<std::string> texts;
+    for (LineIndex lt : compositeOrder())
+        texts.push_back(lineText(lt));
+    return texts;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\n";
+    return text;
+}
