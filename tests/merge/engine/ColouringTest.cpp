@@ -1,0 +1,83 @@
+// Matched-block colours, the display width and what a build tells the frame.
+#include "support/EngineFixture.h"
+
+#include "merge/frame/UserOptions.h"
+
+namespace {
+class ColouringTest : public EngineTest {
+  protected:
+    static std::vector<int16_t> roles(LineIndex first, LineIndex last) {
+        return {usLineCol + first, usLineCol + last + 1};
+    }
+};
+
+TEST_F(ColouringTest, IdenticalFilesAreOneBlockOfRoleZero) {
+    ASSERT_EQ(build(Lines({"a", "b", "c"}), Lines({"a", "b", "c"})), 1);
+    EXPECT_EQ(roles(1, 6), (std::vector<int16_t>{0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(ColouringTest, NeighbouringBlocksDiffer) {
+    // Blocks (a, b) at A 1-2 / B 7-8 and (c, d) at A 3-4 / B 5-6.
+    ASSERT_EQ(build(Lines({"a", "b", "c", "d"}), Lines({"c", "d", "a", "b"})), 1);
+    EXPECT_EQ(roles(1, 8), (std::vector<int16_t>{0, 0, 1, 1, 1, 1, 0, 0}));
+}
+
+TEST_F(ColouringTest, UnmatchedLinesKeepRoleFour) {
+    ASSERT_EQ(build(Lines({"a", "x", "b"}), Lines({"a", "y", "b"})), 1);
+    // a and b are separate blocks; b sees the unmatched y above it in B, so both get 0.
+    EXPECT_EQ(roles(1, 6), (std::vector<int16_t>{0, 4, 0, 0, 4, 0}));
+}
+
+TEST_F(ColouringTest, FourBlocksCycleThroughDistinctRoles) {
+    // Four one-line blocks in reverse order: each must differ from the A line above it and
+    // from the B lines around its partner.
+    ASSERT_EQ(build(Lines({"a", "b", "c", "d"}), Lines({"d", "c", "b", "a"})), 1);
+    const int nA = 4;
+    for (LineIndex i = 1; i <= nA; ++i) {
+        ASSERT_NE(ltLinePair[i], 0);
+        EXPECT_EQ(usLineCol[i], usLineCol[ltLinePair[i]]);
+        EXPECT_LE(usLineCol[i], 3);
+        if (i > 1) {
+            EXPECT_NE(usLineCol[i], usLineCol[i - 1]) << i;
+        }
+    }
+}
+
+TEST_F(ColouringTest, MaxLengthCountsTabsAndIsCapped) {
+    uoUserOptions.cbTab = 8;
+    ASSERT_EQ(build("\t\tx\nshort\n", "short\n"), 1);
+    EXPECT_EQ(lMaxLength, 17 + 7);
+
+    engine.ReleaseMemory();
+    ASSERT_EQ(build(std::string(505, 'w') + "\n", "v\n"), 1);
+    EXPECT_EQ(lMaxLength, 512);
+
+    engine.ReleaseMemory();
+    // The widest line is a line of file B shown only in the composite; the CR ends it.
+    ASSERT_EQ(build("a\n", "a\n" + std::string(20, 'b') + "\r" + std::string(30, 'c') + "\n"), 1);
+    EXPECT_EQ(lMaxLength, 27);
+}
+
+TEST_F(ColouringTest, MakeTablesPostsItsOutcome) {
+    files[FILE_A] = writeFile("a.txt", "a\n");
+    files[FILE_B] = writeFile("b.txt", "a\n");
+    engine.MakeTables();
+    EXPECT_EQ(engine.posted, std::vector<int>{UM_TABLES_MADE});
+    EXPECT_TRUE(fTablesValid);
+
+    engine.posted.clear();
+    engine.ClearTables();
+    EXPECT_FALSE(fTablesValid);
+    EXPECT_TRUE(engine.waitPointer);
+    EXPECT_EQ(titles[COMPOSITE], "Composite");
+    engine.ReleaseMemory();
+    files[FILE_B] = writeFile("b.txt", "");
+    engine.MakeTables();
+    EXPECT_EQ(engine.posted, std::vector<int>{UM_FAIL});
+
+    engine.posted.clear();
+    fsTableAction = TABLE_ACTION_CLOSING;
+    engine.MakeTables();
+    EXPECT_TRUE(engine.posted.empty());
+}
+} // namespace
