@@ -3,16 +3,108 @@
 #include <map>
 
 namespace {
+// One line per string, sorted by id. Texts are exact: double blanks after a full stop, trailing
+// blanks and accelerator ampersands are part of them.
 const std::map<int, const char*>& table() {
     static const std::map<int, const char*> strings = {
+        // Colour roles: the names of entries 0 to 7 of the colour table.
+        {16, "matched foreground #1"},
+        {17, "matched foreground #2"},
+        {18, "matched foreground #3"},
+        {19, "matched foreground #4"},
+        {20, "unmatched foreground"},
+        {21, "file A background"},
+        {22, "file B background"},
+        {23, "matched background"},
+        // Colour codes 0 to 15.
+        {32, "White"},
+        {33, "Blue"},
+        {34, "Red"},
+        {35, "Pink"},
+        {36, "Green"},
+        {37, "Cyan"},
+        {38, "Yellow"},
+        {39, "Black"},
+        {40, "Dark Gray"},
+        {41, "Dark Blue"},
+        {42, "Dark Red"},
+        {43, "Dark Pink"},
+        {44, "Dark Green"},
+        {45, "Dark Cyan"},
+        {46, "Brown"},
+        {47, "Pale Gray"},
+        // Titles of the composite and of the program.
         {48, "Composite"},
+        {49, "Composite (EDITED)"},
+        {50, "Varnix Merge"},
+        // Descriptions of the current line (wording of catalog messages 9 to 15).
+        {64, "This line was pasted into the composite."},
+        {65, "Line %d in file A matches line %d in file B."},
+        {66, "Line %d in file B matches line %d in file A."},
+        {67, "Line %d in file A is unique."},
+        {68, "Line %d in file B is unique."},
+        {69, "Line %d in file A was moved from line %d in file B."},
+        {70, "Line %d in file B was moved from line %d in file A."},
+        // Command line.
+        {80, "'%s' requires a parameter."},
+        {81, "'%s' is not a valid flag."},
+        // Failures and questions; 83 to 89 are the wording of catalog messages 0 to 6.
+        {82, "Unable to allocate memory for writing lines to the clipboard."},
+        {83, "Unable to find %s."},
         {84, "Unable to open %s."},
+        {85, "Unable to read %s."},
+        {86, "Unable to write %s."},
+        {87, "Unable to close %s."},
+        {88, "Unable to create %s."},
+        {89, "%s is empty."},
         {90, "Too many lines - must be less than 65536 in total."},
         {91, "Unable to allocate enough memory to complete the action."},
+        {93, "Extra parameters were supplied and will be ignored."},
+        {94, "Help is not available.\n\n%s could not be loaded."},
+        {95, "Cannot compare a file to itself.  Please specify file names that are not identical."},
+        {109, "Do you want to save the changed composite?"},
         {110, "This action will rebuild the composite file, discarding any changes you have made.  "
               "Do you want to continue?"},
+        {111, "File %s already exists.  Do you want to replace it?"},
+        // Titles of message boxes, windows and dialogs, and button texts.
         {112, "Error"},
         {113, "Warning"},
+        {114, "Save Composite"},
+        {115, "Exit Varnix Merge"},
+        {116, "Varnix Merge - Help"},
+        {117, "Varnix Merge %s %s"},
+        {118, "Product Information"},
+        {119, "Set Font"},
+        {120, "Save Composite As"},
+        {121, "&OK"},
+        {122, "Cancel"},
+        {123, "Help"},
+        {124, "Add Lines"},
+        {125, "Edit Line"},
+        {126, "Open Files"},
+        // Labels of the Open Files dialog.
+        {127, "File A:"},
+        {128, "File B:"},
+        {129, "Directory:"},
+        {130, "Files"},
+        {131, "Directories"},
+        // Set Colors dialog.
+        {132, "Set Colors"},
+        {133, "Use for Color"},
+        {134, "Color Used"},
+        {135, "Sample    "},
+        {136, "&Defaults"},
+        // Product information: one product line and five lines of notice.
+        {137, "Varnix Merge - compare two text files and merge them"},
+        {138, "Part of the Varnix software-configuration product."},
+        {139, "This program is provided as is, without warranty of any kind."},
+        {140, "Use, copying and distribution are subject to the product's licence terms."},
+        {141, "The licence terms are delivered with the product."},
+        {142, "All rights not expressly granted are reserved."},
+        // Set Tab Equivalent dialog.
+        {143, "Set Tab Equivalent"},
+        {144, "Spaces equivalent to"},
+        {145, "one tab character"},
     };
     return strings;
 }
@@ -23,10 +115,28 @@ const char* LoadString(int id) {
     return it == table().end() ? "" : it->second;
 }
 
+std::string FillPlaces(const std::string& text, const std::vector<std::string>& inserts) {
+    std::string result;
+    size_t next = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        bool place =
+            text[i] == '%' && i + 1 < text.size() && (text[i + 1] == 's' || text[i + 1] == 'd');
+        if (!place) {
+            result += text[i];
+            continue;
+        }
+        if (next < inserts.size())
+            result += inserts[next];
+        ++next;
+        ++i;
+    }
+    return result;
+}
+
 std::string FormatString(int id, const std::string& insert) {
-    std::string text = LoadString(id);
-    auto pos = text.find("%s");
-    if (pos != std::string::npos)
-        text.replace(pos, 2, insert);
-    return text;
+    return FillPlaces(LoadString(id), {insert});
+}
+
+std::string FormatString(int id, const std::vector<std::string>& inserts) {
+    return FillPlaces(LoadString(id), inserts);
 }
