@@ -1,0 +1,161 @@
+// Times building the line tables for the standard file pairs against two peers run on the same
+// files in the same process: GNU diff (a separate process, as users run it) and a plain read of
+// both files. Prints the ratios after the usual benchmark table.
+//
+//   build-release/bench/engine_bench            all pairs
+//   build-release/bench/engine_bench --benchmark_filter=65k
+#include "bench/FilePairGenerator.h"
+#include "merge/engine/MergeEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+struct PairFiles {
+    std::string name, a, b;
+};
+
+std::vector<PairFiles>& pairFiles() {
+    static std::vector<PairFiles> files;
+    return files;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void BM_CreateTables(benchmark::State& state, const PairFiles* pair) {
+    MergeEngine engine;
+    files[FILE_A] = pair->a;
+    files[FILE_B] = pair->b;
+    for (auto _ : state) {
+        if (engine.CreateTables() != 1)
+            state.SkipWithError(pWriteLine);
+        engine.ReleaseMemory();
+    }
+}
+
+// `diff a b`, its output discarded, as a child process.
+void BM_GnuDiff(benchmark::State& state, const PairFiles* pair) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::string a = pair->a, b = pair->b;
+    char diff[] = "diff";
+    char* argv[] = {diff, a.data(), b.data(), nullptr};
+    for (auto _ : state) {
+        pid_t pid;
+        if (posix_spawnp(&pid, "diff", &actions, nullptr, argv, environ) != 0) {
+            state.SkipWithError("diff could not be started");
+            break;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
+            state.SkipWithError("diff failed");
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+// Both files read whole into one buffer, as the table builder reads them, and nothing else.
+void BM_PlainRead(benchmark::State& state, const PairFiles* pair) {
+    std::vector<char> buffer(std::filesystem::file_size(pair->a) +
+                             std::filesystem::file_size(pair->b));
+    for (auto _ : state) {
+        size_t used = 0;
+        for (const std::string* name : {&pair->a, &pair->b}) {
+            FILE* in = std::fopen(name->c_str(), "rb");
+            used += std::fread(buffer.data() + used, 1, buffer.size() - used, in);
+            std::fclose(in);
+        }
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::DoNotOptimize(used);
+    }
+}
+
+// Both files read line by line into strings: what a plain text-reading program costs.
+void BM_LineRead(benchmark::State& state, const PairFiles* pair) {
+    for (auto _ : state) {
+        size_t lines = 0;
+        for (const std::string* name : {&pair->a, &pair->b}) {
+            std::ifstream in(*name, std::ios::binary);
+            for (std::string line; std::getline(in, line);)
+                ++lines;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+}
+
+// Remembers each run's time per iteration so that the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const auto& run : runs)
+            if (!run.error_occurred)
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    void printRatios() const {
+        std::printf("\n%-16s %12s %12s %12s %12s\n", "pair", "diff/tables", "tables/read",
+                    "tables/lines", "tables ms");
+        for (const auto& pair : pairFiles()) {
+            auto time = [&](const char* what) {
+                auto it = times.find(std::string(what) + "/" + pair.name);
+                return it == times.end() ? 0.0 : it->second;
+            };
+            double tables = time("CreateTables");
+            if (tables == 0)
+                continue;
+            std::printf("%-16s %12.2f %12.2f %12.2f %12.3f\n", pair.name.c_str(),
+                        time("GnuDiff") / tables, tables / time("PlainRead"),
+                        tables / time("LineRead"), tables);
+        }
+    }
+
+  private:
+    std::map<std::string, double> times;
+};
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    auto dir =
+        std::filesystem::temp_directory_path() / ("vxmerge-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    for (const auto& pair : StandardFilePairs()) {
+        PairFiles written{pair.name, (dir / (pair.name + ".a")).string(),
+                          (dir / (pair.name + ".b")).string()};
+        writeFile(written.a, pair.a);
+        writeFile(written.b, pair.b);
+        std::printf("%-16s A %6d lines, B %6d lines\n", pair.name.c_str(), CountLines(pair.a),
+                    CountLines(pair.b));
+        pairFiles().push_back(written);
+    }
+    for (const auto& pair : pairFiles()) {
+        benchmark::RegisterBenchmark(("CreateTables/" + pair.name).c_str(), BM_CreateTables, &pair)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("GnuDiff/" + pair.name).c_str(), BM_GnuDiff, &pair)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("PlainRead/" + pair.name).c_str(), BM_PlainRead, &pair)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("LineRead/" + pair.name).c_str(), BM_LineRead, &pair)
+            ->Unit(benchmark::kMillisecond);
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    std::filesystem::remove_all(dir);
+    return 0;
+}
