@@ -22,6 +22,22 @@ void removeFromChain(LineIndex line) {
     ltLinePrev[line] = ltLineNext[line] = 0;
 }
 
+// h mod d without a division instruction, exact for every 32-bit h and d > 0 (Lemire, Kaser and
+// Kurz, "Faster remainder by direct computation"): one bucket is found per line, and a hardware
+// division there costs as much as the rest of the pass.
+class FastModulo {
+  public:
+    explicit FastModulo(uint32_t d) : d_(d), m_(UINT64_C(0xFFFFFFFFFFFFFFFF) / d + 1) {}
+    uint32_t operator()(uint32_t h) const {
+        uint64_t lowbits = m_ * h;
+        return static_cast<uint32_t>((static_cast<__uint128_t>(lowbits) * d_) >> 64);
+    }
+
+  private:
+    uint32_t d_;
+    uint64_t m_;
+};
+
 void link(LineIndex first, LineIndex second) {
     ltLineNext[first] = second;
     ltLinePrev[second] = first;
@@ -36,6 +52,7 @@ void MergeEngine::ChainIdenticalLines() {
     const LineIndex N = lTotalLines;
     for (LineIndex bucket = 0; bucket < N; ++bucket)
         HashTable[bucket] = 0;
+    const FastModulo modN(static_cast<uint32_t>(N > 0 ? N : 1));
     for (LineIndex i = 1; i <= N; ++i) {
         usBackCol[i] = i <= nA ? ROLE_BACK_A : ROLE_BACK_B;
         usLineCol[i] = ROLE_UNMATCHED;
@@ -43,7 +60,7 @@ void MergeEngine::ChainIdenticalLines() {
         ltLinePair[i] = 0;
 
         const uint32_t h = ulLineHash[i];
-        uint32_t bucket = h % static_cast<uint32_t>(N);
+        uint32_t bucket = modN(h);
         while (HashTable[bucket] != 0 && ulLineHash[HashTable[bucket]] != h)
             bucket = bucket + 1 == static_cast<uint32_t>(N) ? 0 : bucket + 1;
         const LineIndex p = HashTable[bucket];

@@ -4,6 +4,8 @@
 #include "merge/frame/Trace.h"
 #include "merge/frame/UserOptions.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -84,14 +86,120 @@ bool MergeEngine::ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t*
 
 // Hash of a line: the sum of its counted bytes, each times the multiplier of its place, modulo
 // 2^32. Carriage returns never count; blanks do not count under "ignore all blanks"; with
-// "ignore trailing blanks" the hash stops growing at the last non-blank byte. Example, default
-// options: "a\n" = 0x61 * 0xABCDEF01 + 0x0A * 0x06D39A06 = 0x5D4B939D.
+// "ignore trailing blanks" the hash stops growing at the last non-blank byte. Only the first
+// 512 counted bytes of a line count. Example, default options: "a\n" = 0x61 * 0xABCDEF01 +
+// 0x0A * 0x06D39A06 = 0x5D4B939D.
+//
+// Two ways to the same values: without "ignore all blanks" every byte but a carriage return
+// counts, so a line is hashed run by run between carriage returns with a loop the compiler
+// vectorises; with it, byte by byte.
+namespace {
+struct Multipliers {
+    uint32_t ulRandom[kHashedBytes];
+    Multipliers() {
+        ulRandom[0] = 0xABCDEF01u;
+        for (int k = 1; k < kHashedBytes; ++k)
+            ulRandom[k] = 5u * ulRandom[k - 1] + 0xABCDEF01u;
+    }
+};
+
+inline unsigned char folded(unsigned char c, bool fCase) {
+    return !fCase && c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 0x20) : c;
+}
+
+// Sum of p[k] * ulRandom[k] for k < n, n <= 512: one run of counted bytes.
+__attribute__((target_clones("avx2", "default"))) uint32_t
+hashRun(const unsigned char* p, size_t n, const uint32_t* ulRandom, bool fCase) {
+    uint32_t sum = 0;
+    if (fCase) {
+        for (size_t k = 0; k < n; ++k)
+            sum += p[k] * ulRandom[k];
+    } else {
+        for (size_t k = 0; k < n; ++k) {
+            uint32_t c = p[k];
+            sum += (c - 'A' < 26u ? c + 0x20 : c) * ulRandom[k];
+        }
+    }
+    return sum;
+}
+
+struct LineHash {
+    uint32_t ulHashVal = 0;
+    int usRandomIndex = 0;       // bytes counted
+    const unsigned char* pchEnd; // just past the last counted byte
+};
+
+// Hashes the bytes of [pch, pchNext) but carriage returns, the first 512 of them.
+LineHash hashCountedBytes(const unsigned char* pch, const unsigned char* pchNext,
+                          const uint32_t* ulRandom, bool fCase) {
+    LineHash line;
+    const size_t length = static_cast<size_t>(pchNext - pch);
+    unsigned char anyCR = 0; // a flag the compiler can compute many bytes at a time
+    for (size_t k = 0; k < length; ++k)
+        anyCR |= pch[k] == '\r';
+    if (!anyCR) { // the usual line: one run
+        size_t n = std::min<size_t>(length, kHashedBytes);
+        line.ulHashVal = hashRun(pch, n, ulRandom, fCase);
+        line.usRandomIndex = static_cast<int>(n);
+        line.pchEnd = pch + n;
+        return line;
+    }
+    line.pchEnd = pch;
+    while (pch < pchNext && line.usRandomIndex < kHashedBytes) {
+        auto* cr = static_cast<const unsigned char*>(std::memchr(pch, '\r', pchNext - pch));
+        const unsigned char* runEnd = cr ? cr : pchNext;
+        size_t n = std::min<size_t>(runEnd - pch, kHashedBytes - line.usRandomIndex);
+        line.ulHashVal += hashRun(pch, n, ulRandom + line.usRandomIndex, fCase);
+        line.usRandomIndex += static_cast<int>(n);
+        line.pchEnd = pch + n;
+        pch = pch + n == runEnd && cr ? cr + 1 : pch + n;
+    }
+    return line;
+}
+
+// The hash up to the last counted non-blank byte: the trailing counted blanks taken out again.
+uint32_t withoutTrailingBlanks(const unsigned char* pchStart, const LineHash& line,
+                               const uint32_t* ulRandom) {
+    uint32_t ulHashVal = line.ulHashVal;
+    int index = line.usRandomIndex;
+    for (const unsigned char* pch = line.pchEnd; pch > pchStart && isBlank(pch[-1]);) {
+        --pch;
+        if (*pch != '\r')
+            ulHashVal -= *pch * ulRandom[--index];
+    }
+    return ulHashVal;
+}
+
+// The byte-by-byte hash of one line starting at pch; leaves pch after its line feed, or on the
+// Ctrl-Z that ends the file.
+uint32_t hashByteByByte(const unsigned char*& pch, const uint32_t* ulRandom, bool fTrailing,
+                        bool fAll, bool fCase) {
+    uint32_t ulHashVal = 0;
+    uint32_t ulLastNonBlankHashVal = 0;
+    int usRandomIndex = 0;
+    for (;;) {
+        unsigned char c = *pch;
+        if (c == CTRL_Z)
+            break;
+        bool counts = !(fAll && isBlank(c)) && c != '\r' && usRandomIndex < kHashedBytes;
+        if (counts) {
+            c = folded(c, fCase);
+            ulHashVal += c * ulRandom[usRandomIndex++];
+            if (fTrailing && !isBlank(c))
+                ulLastNonBlankHashVal = ulHashVal;
+        }
+        ++pch;
+        if (c == '\n')
+            break;
+    }
+    return fTrailing && !fAll ? ulLastNonBlankHashVal : ulHashVal;
+}
+} // namespace
+
 LineIndex MergeEngine::MakeHashValues(char* pchChar, LineIndex ltIndex) {
     TRACE_FUNCTION("MergeFrame::MakeHashValues(char*,long)");
-    uint32_t ulRandom[kHashedBytes];
-    ulRandom[0] = 0xABCDEF01u;
-    for (int k = 1; k < kHashedBytes; ++k)
-        ulRandom[k] = 5u * ulRandom[k - 1] + 0xABCDEF01u;
+    static const Multipliers multipliers;
+    const uint32_t* ulRandom = multipliers.ulRandom;
 
     const bool fLeading = uoUserOptions.fIgnoreLeadingBlanks == 1;
     const bool fTrailing = uoUserOptions.fIgnoreTrailingBlanks != 0;
@@ -99,35 +207,25 @@ LineIndex MergeEngine::MakeHashValues(char* pchChar, LineIndex ltIndex) {
     const bool fCase = uoUserOptions.fCaseSensitive != 0;
 
     const unsigned char* pch = reinterpret_cast<const unsigned char*>(pchChar);
-    if (*pch == CTRL_Z)
-        return ltIndex - 1;
-    while (*pch != CTRL_Z) {
+    // The text always ends in a Ctrl-Z; the first one ends it for the comparison.
+    const auto* pchCtrlZ = static_cast<const unsigned char*>(rawmemchr(pch, CTRL_Z));
+    while (pch != pchCtrlZ) {
         if (ltIndex >= kMaxLines)
             return kMaxLines;
         pchLine[ltIndex] = const_cast<char*>(reinterpret_cast<const char*>(pch));
-        uint32_t ulHashVal = 0;
-        uint32_t ulLastNonBlankHashVal = 0;
-        int usRandomIndex = 0;
         if (fLeading)
             while (isBlank(*pch) && *pch != '\n' && *pch != CTRL_Z)
                 ++pch;
-        for (;;) {
-            unsigned char c = *pch;
-            if (c == CTRL_Z)
-                break;
-            bool counts = !(fAll && isBlank(c)) && c != '\r' && usRandomIndex < kHashedBytes;
-            if (counts) {
-                if (!fCase && c >= 'A' && c <= 'Z')
-                    c += 0x20;
-                ulHashVal += c * ulRandom[usRandomIndex++];
-                if (fTrailing && !isBlank(c))
-                    ulLastNonBlankHashVal = ulHashVal;
-            }
-            ++pch;
-            if (c == '\n')
-                break;
+        if (fAll) {
+            ulLineHash[ltIndex] = hashByteByByte(pch, ulRandom, fTrailing, fAll, fCase);
+        } else {
+            auto* lf = static_cast<const unsigned char*>(std::memchr(pch, '\n', pchCtrlZ - pch));
+            const unsigned char* pchNext = lf ? lf + 1 : pchCtrlZ;
+            LineHash line = hashCountedBytes(pch, pchNext, ulRandom, fCase);
+            ulLineHash[ltIndex] =
+                fTrailing ? withoutTrailingBlanks(pch, line, ulRandom) : line.ulHashVal;
+            pch = pchNext;
         }
-        ulLineHash[ltIndex] = fTrailing && !fAll ? ulLastNonBlankHashVal : ulHashVal;
         ++ltIndex;
     }
     return ltIndex - 1;

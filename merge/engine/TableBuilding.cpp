@@ -6,6 +6,7 @@
 #include "merge/frame/UserOptions.h"
 #include "merge/views/ViewState.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -177,12 +178,26 @@ void MergeEngine::SetColours() {
 // Width of the widest composite line in columns (a tab counts cbTab columns), plus 7, at most 512.
 void MergeEngine::CalcMaxLength() {
     TRACE_FUNCTION("MergeFrame::CalcMaxLength()");
-    int64_t longest = 0;
     const int64_t tab = uoUserOptions.cbTab;
-    for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt]) {
+    // Past this width the result is 512 whatever follows, so a line is measured no further
+    // (with a negative tab width a line can still shrink, and is measured whole).
+    const int64_t enough = tab >= 0 ? kMaxDisplayWidth - 7 : INT64_MAX;
+    int64_t longest = 0;
+    for (LineIndex lt = ltLineNext[0]; lt != 0 && longest < enough; lt = ltLineNext[lt]) {
         int64_t columns = 0;
-        for (const char* pch = pchLine[lt]; *pch != '\r' && *pch != '\n' && *pch != CTRL_Z; ++pch)
-            columns += *pch == '\t' ? tab : 1;
+        for (auto* pch = reinterpret_cast<const unsigned char*>(pchLine[lt]); columns < enough;
+             ++pch) {
+            const unsigned char c = *pch;
+            if (c <= CTRL_Z) { // one test for the usual byte
+                if (c == '\r' || c == '\n' || c == CTRL_Z)
+                    break;
+                if (c == '\t') {
+                    columns += tab;
+                    continue;
+                }
+            }
+            ++columns;
+        }
         if (columns > longest)
             longest = columns;
     }

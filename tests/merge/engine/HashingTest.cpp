@@ -2,6 +2,8 @@
 
 #include "merge/frame/UserOptions.h"
 
+#include <random>
+
 namespace {
 class HashingTest : public EngineTest {
   protected:
@@ -64,6 +66,64 @@ TEST_F(HashingTest, BlankAndCaseOptions) {
         uoUserOptions.fIgnoreAllBlanks = c.all;
         uoUserOptions.fCaseSensitive = c.caseSensitive;
         EXPECT_EQ(hashOf(c.first) == hashOf(c.second), c.same) << c.name;
+    }
+}
+
+// The hash of every line of a Ctrl-Z-terminated text, computed one byte at a time exactly as
+// the rules read, to check the faster hashing against.
+std::vector<uint32_t> referenceHashes(const std::string& text, const userOptions& o) {
+    uint32_t ulRandom[512];
+    ulRandom[0] = 0xABCDEF01u;
+    for (int k = 1; k < 512; ++k)
+        ulRandom[k] = 5u * ulRandom[k - 1] + 0xABCDEF01u;
+    auto blank = [](unsigned char c) { return c <= 0x20; };
+    std::vector<uint32_t> result;
+    size_t at = 0;
+    auto byte = [&] { return static_cast<unsigned char>(text[at]); };
+    while (byte() != 0x1A) {
+        uint32_t hash = 0, lastNonBlank = 0;
+        int index = 0;
+        if (o.fIgnoreLeadingBlanks == 1)
+            while (blank(byte()) && byte() != '\n' && byte() != 0x1A)
+                ++at;
+        for (;;) {
+            unsigned char c = byte();
+            if (c == 0x1A)
+                break;
+            if (!((o.fIgnoreAllBlanks && blank(c)) || c == '\r' || index == 512)) {
+                if (!o.fCaseSensitive && c >= 'A' && c <= 'Z')
+                    c += 0x20;
+                hash += c * ulRandom[index++];
+                if (o.fIgnoreTrailingBlanks && !blank(c))
+                    lastNonBlank = hash;
+            }
+            ++at;
+            if (c == '\n')
+                break;
+        }
+        result.push_back(o.fIgnoreTrailingBlanks && !o.fIgnoreAllBlanks ? lastNonBlank : hash);
+    }
+    return result;
+}
+
+TEST_F(HashingTest, AgreesWithByteByByteRulesOnRandomText) {
+    std::mt19937 random(516);
+    const std::string alphabet = std::string("aZz \t\r\n\n\n\x80\xFF!", 13) + '\0';
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        int length = std::uniform_int_distribution<int>(0, round % 10 == 0 ? 1400 : 60)(random);
+        for (int i = 0; i < length; ++i) {
+            int pick =
+                std::uniform_int_distribution<int>(0, static_cast<int>(alphabet.size()))(random);
+            // Long stretches without line ends reach the 512-byte limit.
+            text += pick == static_cast<int>(alphabet.size()) ? std::string(40, 'q')
+                                                              : std::string(1, alphabet[pick]);
+        }
+        uoUserOptions.fIgnoreLeadingBlanks = round & 1;
+        uoUserOptions.fIgnoreTrailingBlanks = (round >> 1) & 1;
+        uoUserOptions.fIgnoreAllBlanks = (round >> 2) & 1;
+        uoUserOptions.fCaseSensitive = (round >> 3) & 1;
+        ASSERT_EQ(hashes(text), referenceHashes(text + '\x1A', uoUserOptions)) << "round " << round;
     }
 }
 
