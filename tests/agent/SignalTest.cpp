@@ -14,12 +14,13 @@
 
 namespace {
 
-// What the double writes to standard error (with `echo`) from entering the handler to leaving it.
-std::string handlerCalls(int signalNumber, const std::vector<std::string>& socketCalls) {
+// What the double writes to standard error (with `echo`) from entering the handler to leaving it:
+// the trace lines around `lines`.
+std::string handlerCalls(int signalNumber, const std::vector<std::string>& lines) {
     std::string text =
         "QZGTRACE(Entering: QZB_sigserv with signal " + std::to_string(signalNumber) + ")\n";
-    for (const std::string& call : socketCalls) {
-        text += call + "()\n";
+    for (const std::string& line : lines) {
+        text += line + "\n";
     }
     return text + "QZGTRACE(Exiting: QZB_sigserv)\n";
 }
@@ -45,13 +46,20 @@ class SignalTest : public AgentTest, public ::testing::WithParamInterface<int> {
 TEST_P(SignalTest, HandledSignalEndsTheProcessWith65535AfterTheSocketsCleanUp) {
     int signalNumber = GetParam();
     product.echo = true;
+    product.onCall = [signalNumber](const std::string& name) {
+        struct sigaction action {};
+        if (name == "WSACleanup" && sigaction(signalNumber, nullptr, &action) == 0 &&
+            action.sa_handler == SIG_IGN) {
+            std::fputs("another arrival is ignored\n", stderr);
+        }
+    };
     EXPECT_EXIT(
         {
             installSignalHandlers();
             std::raise(signalNumber);
         },
         ::testing::ExitedWithCode(kSignalExitCode & 0xFF),
-        pattern(handlerCalls(signalNumber, {"WSACleanup"})));
+        pattern(handlerCalls(signalNumber, {"WSACleanup()", "another arrival is ignored"})));
 }
 
 INSTANTIATE_TEST_SUITE_P(Agent, SignalTest,
@@ -65,11 +73,11 @@ TEST_F(AgentTest, SocketsCleanUpCancelsABlockingCallThatStopsIt) {
         std::vector<std::string> expected;
     };
     for (const Row& row :
-         {Row{{0}, 0, {"WSACleanup"}},
-          Row{{SOCKET_ERROR}, WSANOTINITIALISED, {"WSACleanup", "WSAGetLastError"}},
+         {Row{{0}, 0, {"WSACleanup()"}},
+          Row{{SOCKET_ERROR}, WSANOTINITIALISED, {"WSACleanup()", "WSAGetLastError()"}},
           Row{{SOCKET_ERROR, 0},
               WSAEINPROGRESS,
-              {"WSACleanup", "WSAGetLastError", "WSACancelBlockingCall", "WSACleanup"}}}) {
+              {"WSACleanup()", "WSAGetLastError()", "WSACancelBlockingCall()", "WSACleanup()"}}}) {
         product = ProductDouble{};
         product.echo = true;
         product.results["WSACleanup"] = row.cleanUpResults;
@@ -151,7 +159,8 @@ TEST_P(RunningAgentTest, SignalFromOutsideEndsTheAgentWithStatus255AfterTheSocke
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 255);
     std::string calls = log();
-    EXPECT_TRUE(calls.ends_with("pkbServiceLoop()\n" + handlerCalls(signalNumber, {"WSACleanup"})))
+    EXPECT_TRUE(
+        calls.ends_with("pkbServiceLoop()\n" + handlerCalls(signalNumber, {"WSACleanup()"})))
         << calls;
 }
 
