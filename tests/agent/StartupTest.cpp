@@ -155,12 +155,13 @@ class TempDirectoryTest : public AgentTest {
 
 TEST_F(TempDirectoryTest, TmpComesFromTmpThenVxTmpThenTheCurrentDirectory) {
     const std::optional<std::string> unset;
+    const std::string kLong(70000, 'v'); // longer than any fixed entry buffer
     struct Row {
         std::optional<std::string> tmp, vxTmp, expected; // expected "." is the current directory
     };
-    for (const Row& row :
-         {Row{"/t", "/v", "/t"}, Row{"", "/v", ""}, Row{".", "/v", "/v"}, Row{unset, "/v", "/v"},
-          Row{unset, "", ""}, Row{".", ".", "."}, Row{unset, unset, "."}}) {
+    for (const Row& row : {Row{"/t", "/v", "/t"}, Row{"", "/v", ""}, Row{".", "/v", "/v"},
+                           Row{unset, "/v", "/v"}, Row{unset, "", ""}, Row{".", ".", "."},
+                           Row{unset, unset, "."}, Row{unset, kLong, kLong}}) {
         setVariable("TMP", row.tmp);
         setVariable("VX_TMP", row.vxTmp);
         setTempDirectory();
