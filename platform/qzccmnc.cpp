@@ -1,0 +1,106 @@
+#include "platform/qzccmnc.h"
+
+#include <clocale>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The catalogue: printf formats whose conversions match the values each message takes.
+struct CatalogEntry {
+    int number;
+    const char* format;
+};
+
+constexpr CatalogEntry kCatalog[] = {
+    {2025, "vxagent: TMP cannot be set because the current directory cannot be determined.\n"},
+    {2030, "vxagent: the cache control file %s could not be written.\n"},
+    {2031, "vxagent: the cache control file could not be created or replaced.\n"},
+    {2050, "vxagent: the cache directory %s cannot be used; using %s instead.\n"},
+    {2109, "vxagent: build agent (process %d) is serving builds for %s.\n"},
+    {2114, "usage: vxagent -s server [-c cache-directory] [-n]\n"},
+    {2200, "vxagent: no build service can be reached for server %s: this installation has no "
+           "network processing.\n"},
+};
+
+char messageText[2048] = "";
+
+const char* findFormat(int number) {
+    for (const CatalogEntry& entry : kCatalog) {
+        if (entry.number == number) {
+            return entry.format;
+        }
+    }
+    return nullptr;
+}
+
+// Opened once at load time, so that tracing needs no set-up call and stays usable from a signal
+// handler that ends the process.
+FILE* openTraceStream() {
+    const char* name = std::getenv("VX_TRACE");
+    if (name == nullptr || *name == '\0') {
+        return nullptr;
+    }
+    if (std::strcmp(name, "-") == 0) {
+        return stderr;
+    }
+    FILE* stream = std::fopen(name, "a");
+    if (stream != nullptr) {
+        std::setvbuf(stream, nullptr, _IOLBF, 0);
+    }
+    return stream;
+}
+
+FILE* traceStream = openTraceStream();
+
+} // namespace
+
+int32_t TRACEFLAG = traceStream != nullptr;
+int32_t TRACELINE = 0;
+const char* TRACEFILENAME = "";
+
+void mcinit() {
+    std::setlocale(LC_CTYPE, "");
+}
+
+// The catalogue is built in, so there is nothing to load.
+void msgInit() {}
+
+const char* msgGet(int number, ...) {
+    const char* format = findFormat(number);
+    if (format == nullptr) {
+        std::snprintf(messageText, sizeof messageText, "message %d is not in the catalogue.\n",
+                      number);
+        return messageText;
+    }
+    va_list values;
+    va_start(values, number);
+    std::vsnprintf(messageText, sizeof messageText, format, values);
+    va_end(values);
+    return messageText;
+}
+
+const char* msgLast() {
+    return messageText;
+}
+
+void QZGTRACE(const char* format, ...) {
+    if (!TRACEFLAG || traceStream == nullptr) {
+        return;
+    }
+    std::fprintf(traceStream, "%s(%d): ", TRACEFILENAME, static_cast<int>(TRACELINE));
+    va_list values;
+    va_start(values, format);
+    std::vfprintf(traceStream, format, values);
+    va_end(values);
+    std::fputc('\n', traceStream);
+}
+
+FILE* getStdout() {
+    return stdout;
+}
+
+FILE* getStderr() {
+    return stderr;
+}
