@@ -1,8 +1,11 @@
 #include "ViewsFixture.h"
 
+#include "merge/frame/UserOptions.h"
+#include "merge/views/DisplayFont.h"
 #include "merge/views/ViewState.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 
 #include <cstring>
@@ -75,12 +78,16 @@ LineIndex ViewsTest::addCompositeLine(LineIndex after, const std::string& text) 
     return lt;
 }
 
+int ViewsTest::rowHeight() {
+    return QFontMetrics(DisplayFont(uoUserOptions)).height();
+}
+
 LineIndex ViewsTest::currentLine() const {
     return RelLine(ltViewTopLine, markerRow());
 }
 
 QRgb ViewsTest::rowBackground(const QImage& image, int row) const {
-    return image.pixel(image.width() - 2, row * rowHeight() + rowHeight() / 2) & 0xFFFFFF;
+    return image.pixel(image.width() - 2, row * rowHeight() + 1) & 0xFFFFFF;
 }
 
 std::string Numbered(const std::string& prefix, int n) {

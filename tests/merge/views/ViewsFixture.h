@@ -25,7 +25,8 @@ class ViewsTest : public EngineTest {
     // The line under the marker and the marker's row.
     LineIndex currentLine() const;
     int markerRow() const { return host->cursorCanvas.totalIncrement; }
-    int rowHeight() const { return host->textCanvas.charHeight; }
+    // Row height of the display font, also before the host exists.
+    static int rowHeight();
     TextCanvas& view() { return host->textCanvas; }
     // Colour of row `row` at the right edge of the visible area (beyond any text).
     QRgb rowBackground(const QImage& image, int row) const;
