@@ -22,7 +22,7 @@ ColourCode BlockColour(LineIndex ltTop) {
 } // namespace
 
 BarCanvas::BarCanvas(QWidget* parent) : QWidget(parent) {
-    TRACE_FUNCTION("BarCanvas::BarCanvas(unsigned long,IWindow*,IWindow*)");
+    TRACE_FUNCTION("BarCanvas::BarCanvas(QWidget*)");
     barWidth = static_cast<uint32_t>(style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     leftCursorLeft = barWidth / 4;
     leftCursorRight = leftCursorLeft + barWidth / 2;
@@ -182,7 +182,7 @@ void BarCanvas::resizeEvent(QResizeEvent* event) {
 }
 
 bool BarCanvas::windowResize() {
-    TRACE_FUNCTION("BarCanvas::ResizeHandler::windowResize(IResizeEvent&)");
+    TRACE_FUNCTION("BarCanvas::windowResize()");
     update();
     return false;
 }

@@ -10,7 +10,7 @@ constexpr int kInitialMarkerHeight = 10;
 }
 
 CursorCanvas::CursorCanvas(QWidget* parent) : QWidget(parent), cursor(new QWidget(this)) {
-    TRACE_FUNCTION("CursorCanvas::CursorCanvas(unsigned long,IWindow*,IWindow*)");
+    TRACE_FUNCTION("CursorCanvas::CursorCanvas(QWidget*)");
     QPalette palette = cursor->palette();
     palette.setColor(QPalette::Window, QColor(QRgb(ColourRgb(COLOUR_BLACK))));
     cursor->setPalette(palette);
@@ -24,7 +24,7 @@ CursorCanvas::~CursorCanvas() {
 
 // Example: bottomLine 4, marker on row 2, moveCursor(3) -> row 4, result false.
 bool CursorCanvas::moveCursor(int32_t inc) {
-    TRACE_FUNCTION("CursorCanvas::moveCursor(long)");
+    TRACE_FUNCTION("CursorCanvas::moveCursor(int32_t)");
     totalIncrement += inc;
     bool moved = true;
     if (totalIncrement > bottomLine) {
@@ -43,7 +43,7 @@ bool CursorCanvas::moveCursor(int32_t inc) {
 }
 
 void CursorCanvas::resetCursor(int32_t row) {
-    TRACE_FUNCTION("CursorCanvas::resetCursor(long)");
+    TRACE_FUNCTION("CursorCanvas::resetCursor(int32_t)");
     cursorLine = newCursorLine = row;
     totalIncrement = 0;
     moveCursor(row);

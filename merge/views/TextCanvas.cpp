@@ -43,8 +43,7 @@ TextCanvas::TextCanvas(QWidget* parent, QLabel* infoArea_, CursorCanvas* cursorC
                        BarCanvas& barCanvas_)
     : QAbstractScrollArea(parent), pCursorCanvas(cursorCanvas), barCanvas(barCanvas_),
       canvas(viewport()), infoArea(infoArea_) {
-    TRACE_FUNCTION("TextCanvas::TextCanvas(unsigned long,IWindow*,IWindow*,IInfoArea*,"
-                   "CursorCanvas*,BarCanvas&)");
+    TRACE_FUNCTION("TextCanvas::TextCanvas(QWidget*,QLabel*,CursorCanvas*,BarCanvas&)");
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFrameShape(QFrame::NoFrame);
@@ -63,7 +62,7 @@ TextCanvas::~TextCanvas() {
 }
 
 void TextCanvas::setFont(const QFont& font) {
-    TRACE_FUNCTION("TextCanvas::setFont(const IFont&)");
+    TRACE_FUNCTION("TextCanvas::setFont(const QFont&)");
     QAbstractScrollArea::setFont(font);
     canvas->setFont(font);
     const QFontMetrics metrics(font);
@@ -84,7 +83,7 @@ void TextCanvas::setFont(const QFont& font) {
 }
 
 void TextCanvas::showFile(bool scrollFlag) {
-    TRACE_FUNCTION("TextCanvas::showFile(Boolean)");
+    TRACE_FUNCTION("TextCanvas::showFile(bool)");
     numLines = displayedLines();
     minWidth = lMaxLength * charWidth;
     minHeight = numLines * charHeight;
@@ -132,7 +131,7 @@ void TextCanvas::paintEvent(QPaintEvent* event) {
 }
 
 bool TextCanvas::paintWindow(QPaintEvent*) {
-    TRACE_FUNCTION("TextCanvas::paintWindow(IPaintEvent&)");
+    TRACE_FUNCTION("TextCanvas::paintWindow(QPaintEvent*)");
     QPainter painter(canvas);
     painter.setFont(font());
     const int h = canvas->height();
@@ -213,7 +212,7 @@ bool TextCanvas::showInfoArea() {
 // --- Scrolling ---
 
 bool TextCanvas::scrollBy(int32_t lLineInc) {
-    TRACE_FUNCTION("TextCanvas::scrollBy(long)");
+    TRACE_FUNCTION("TextCanvas::scrollBy(int32_t)");
     if (!fTablesValid)
         return false;
     const int32_t L = DisplayedLineCount();
@@ -252,13 +251,13 @@ void TextCanvas::verticalAction(int action) {
 }
 
 bool TextCanvas::lineUp(int32_t n) {
-    TRACE_FUNCTION("TextCanvas::lineUp(IScrollEvent&)");
+    TRACE_FUNCTION("TextCanvas::lineUp(int32_t)");
     ltViewTopLine = RelLine(ltViewTopLine, n);
     return false;
 }
 
 bool TextCanvas::lineDown(int32_t n) {
-    TRACE_FUNCTION("TextCanvas::lineDown(IScrollEvent&)");
+    TRACE_FUNCTION("TextCanvas::lineDown(int32_t)");
     scrollBy(n);
     ltViewTopLine = RelLine(ltViewTopLine, n);
     return false;
@@ -352,7 +351,7 @@ void TextCanvas::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TextCanvas::virtualKeyPress(const QKeyEvent& event) {
-    TRACE_FUNCTION("TextCanvas::virtualKeyPress(IKeyboardEvent&)");
+    TRACE_FUNCTION("TextCanvas::virtualKeyPress(const QKeyEvent&)");
     const int32_t count = event.isAutoRepeat() ? std::max(1, event.count()) : 1;
     const bool ctrl = event.modifiers() & Qt::ControlModifier;
     CursorCanvas& marker = *pCursorCanvas;
@@ -423,7 +422,7 @@ void TextCanvas::mousePressEvent(QMouseEvent* event) {
 // Clicks reach this handler only through the drawing window. Button 1 is the left button, button 2
 // the right one; both together are the chord.
 bool TextCanvas::mouseClicked(const QMouseEvent& event) {
-    TRACE_FUNCTION("TextCanvas::mouseClicked(IMouseClickEvent&)");
+    TRACE_FUNCTION("TextCanvas::mouseClicked(const QMouseEvent&)");
     const int32_t row =
         charHeight != 0 ? static_cast<int32_t>(event.position().y()) / charHeight : 0;
     lViewCursorRow = std::min(lViewTopRow + row, displayedLines());
