@@ -49,6 +49,18 @@ LineIndex FirstDisplayedLine() {
     return first;
 }
 
+bool IsLineOfShownFile(LineIndex lt) {
+    switch (file) {
+    case FILE_A:
+        return lt >= 1 && lt <= lNumLines[FILE_A];
+    case FILE_B:
+        return lt > lNumLines[FILE_A] && lt <= lTotalLines;
+    case COMPOSITE:
+        return lt >= 1 && lt < ltFreeIndex;
+    }
+    return false;
+}
+
 int32_t DisplayedLineCount() {
     if (file == COMPOSITE && !uoUserOptions.fShowExcludedLines)
         return lNumLines[COMPOSITE] - lExcluded;

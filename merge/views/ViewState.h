@@ -29,6 +29,11 @@ LineIndex FirstLineOf(FileNumber which);
 // composite's first line is hidden); 0 when nothing is displayed.
 LineIndex FirstDisplayedLine();
 
+// True when `lt` is a line of the file shown within the current tables: file A's or file B's own
+// index range, any line below ltFreeIndex for the composite. Guards the views against a view
+// state that does not match the tables (for example while a build is being reported).
+bool IsLineOfShownFile(LineIndex lt);
+
 // Number of displayed lines of the file shown.
 int32_t DisplayedLineCount();
 

@@ -1,0 +1,106 @@
+// Paints the text view of a 65,000-line composite at its first line and at its last page and
+// prints the ratio of the two times: a paint should cost the rows in view, not the file.
+#include "ViewsHost.h"
+
+#include "merge/engine/MergeEngine.h"
+#include "merge/views/ViewState.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+constexpr int kLinesPerFile = 32500; // all unique: the composite holds both files, 65,000 lines
+
+ViewsHost* host = nullptr;
+
+void WriteFile(const std::filesystem::path& path, const char* text) {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 1; i <= kLinesPerFile; ++i)
+        out << i << '\t' << text << '\n';
+}
+
+void SendKey(int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(&host->textCanvas, &press);
+}
+
+void PaintLoop(benchmark::State& state) {
+    QImage image(host->textCanvas.canvas->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state)
+        host->textCanvas.canvas->render(&image);
+    state.counters["topRow"] = lViewTopRow;
+}
+
+void BM_PaintCompositeTop(benchmark::State& state) {
+    SendKey(Qt::Key_Home, Qt::ControlModifier);
+    PaintLoop(state);
+}
+BENCHMARK(BM_PaintCompositeTop)->Unit(benchmark::kMicrosecond);
+
+void BM_PaintCompositeEnd(benchmark::State& state) {
+    SendKey(Qt::Key_End, Qt::ControlModifier);
+    PaintLoop(state);
+}
+BENCHMARK(BM_PaintCompositeEnd)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's time per iteration for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    const auto dir = std::filesystem::temp_directory_path() / "vxmerge-views-bench";
+    std::filesystem::create_directories(dir);
+    files[FILE_A] = (dir / "a.txt").string();
+    files[FILE_B] = (dir / "b.txt").string();
+    WriteFile(files[FILE_A], "of file A, long enough to fill a good part of a row");
+    WriteFile(files[FILE_B], "of the other file, B, which shares no line with A at all");
+    MergeEngine engine;
+    if (engine.CreateTables() != 1) {
+        std::fprintf(stderr, "building the tables failed\n");
+        return 1;
+    }
+    auto views = std::make_unique<ViewsHost>();
+    host = views.get();
+    host->setViewportSize(800, 600);
+    host->show();
+    host->showTables(COMPOSITE);
+    host->paint();
+    std::printf("composite lines: %d, rows in view: %d\n", lNumLines[COMPOSITE],
+                host->textCanvas.numLinesPerPage);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double top = reporter.times["BM_PaintCompositeTop"];
+    const double end = reporter.times["BM_PaintCompositeEnd"];
+    if (top > 0)
+        std::printf("paint near the end / paint at the top: %.2f\n", end / top);
+
+    views.reset();
+    engine.ReleaseMemory();
+    std::filesystem::remove_all(dir);
+    benchmark::Shutdown();
+    return 0;
+}

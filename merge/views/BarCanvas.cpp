@@ -1,0 +1,188 @@
+#include "merge/views/BarCanvas.h"
+
+#include "merge/engine/LineTables.h"
+#include "merge/frame/Trace.h"
+#include "merge/frame/UserOptions.h"
+#include "merge/views/ViewState.h"
+
+#include <QPainter>
+#include <QStyle>
+
+namespace {
+QColor ColourOf(ColourCode code) {
+    return QColor(QRgb(ColourRgb(code)));
+}
+
+// Colour of a block: its first line's foreground role, or its background role when the line is
+// unmatched.
+ColourCode BlockColour(LineIndex ltTop) {
+    const int16_t role = usLineCol[ltTop] == ROLE_UNMATCHED ? usBackCol[ltTop] : usLineCol[ltTop];
+    return uoUserOptions.lColour[role];
+}
+} // namespace
+
+BarCanvas::BarCanvas(QWidget* parent) : QWidget(parent) {
+    TRACE_FUNCTION("BarCanvas::BarCanvas(QWidget*)");
+    barWidth = static_cast<uint32_t>(style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    leftCursorLeft = barWidth / 4;
+    leftCursorRight = leftCursorLeft + barWidth / 2;
+    leftBarLeft = barWidth;
+    leftBarRight = 2 * barWidth;
+    rightBarLeft = 4 * barWidth;
+    rightBarRight = 5 * barWidth;
+    rightCursorLeft = rightBarRight + barWidth / 4;
+    rightCursorRight = rightCursorLeft + barWidth / 2;
+}
+
+BarCanvas::~BarCanvas() {
+    TRACE_FUNCTION("BarCanvas::~BarCanvas()");
+}
+
+uint32_t BarCanvas::lineTop(uint32_t k) const {
+    return (k - 1) * static_cast<uint32_t>(height()) / static_cast<uint32_t>(lMaxLines);
+}
+
+int BarCanvas::drawBlock(unsigned int ltTop, unsigned int ltBottom) {
+    const auto nA = static_cast<unsigned int>(lNumLines[FILE_A]);
+    const bool inA = ltTop <= nA;
+    const uint32_t t = inA ? ltTop : ltTop - nA;
+    const uint32_t b = inA ? ltBottom : ltBottom - nA;
+    const uint32_t e1 = lineTop(t);
+    const uint32_t e2 = lineTop(b + 1) + 1;
+    gList.push_back({Graphic::Rectangle, static_cast<int32_t>(inA ? leftBarLeft : rightBarLeft),
+                     static_cast<int32_t>(e1),
+                     static_cast<int32_t>(inA ? leftBarRight : rightBarRight),
+                     static_cast<int32_t>(e2), BlockColour(static_cast<LineIndex>(ltTop))});
+    return static_cast<int>((e1 + e2 + 1) / 2);
+}
+
+BarCanvas& BarCanvas::update() {
+    TRACE_FUNCTION("BarCanvas::update()");
+    gList.clear();
+    if (fTablesValid && lMaxLines != 0 && lNumLines[file] != 0) {
+        drawMatchedBlocks();
+        drawUnmatchedRuns();
+    }
+    QWidget::update();
+    return *this;
+}
+
+// A matched block is a longest run of consecutive A lines whose partners are consecutive B lines.
+// Example: A = x y z, B = y z x gives the blocks A 1 / B 3 and A 2-3 / B 1-2, whose lines cross.
+void BarCanvas::drawMatchedBlocks() {
+    LineIndex ltTopA = 0, ltTopB = 0, ltLastB = 0;
+    auto close = [&](LineIndex ltBottomA) {
+        const int yA = drawBlock(ltTopA, ltBottomA);
+        const int yB = drawBlock(ltTopB, ltLastB);
+        gList.push_back({Graphic::Line, static_cast<int32_t>(leftBarRight), yA,
+                         static_cast<int32_t>(rightBarLeft), yB,
+                         uoUserOptions.lColour[usLineCol[ltTopA]]});
+        ltTopA = 0;
+    };
+    for (LineIndex i = 1; i <= lNumLines[FILE_A]; ++i) {
+        const LineIndex partner = ltLinePair[i];
+        if (ltTopA != 0 && partner != 0 && partner == ltLastB + 1) {
+            ltLastB = partner;
+            continue;
+        }
+        if (ltTopA != 0)
+            close(i - 1);
+        if (partner != 0) {
+            ltTopA = i;
+            ltTopB = ltLastB = partner;
+        }
+    }
+    if (ltTopA != 0)
+        close(lNumLines[FILE_A]);
+}
+
+// Runs of lines without a partner; a run never crosses from file A into file B.
+void BarCanvas::drawUnmatchedRuns() {
+    LineIndex ltRunTop = 0;
+    for (LineIndex i = 1; i <= lTotalLines; ++i) {
+        if (ltRunTop != 0 && (ltLinePair[i] != 0 || i == lNumLines[FILE_A] + 1)) {
+            drawBlock(ltRunTop, i - 1);
+            ltRunTop = 0;
+        }
+        if (ltRunTop == 0 && ltLinePair[i] == 0)
+            ltRunTop = i;
+    }
+    if (ltRunTop != 0)
+        drawBlock(ltRunTop, lTotalLines);
+}
+
+void BarCanvas::MarkedRange::extend(uint32_t k) {
+    if (first == 0)
+        first = k;
+    last = k;
+}
+
+// Walks only the lines in view. The top row's line is ltViewTopLine, which the views keep at
+// displayed position lViewTopRow, so the walk does not start from the first line of the file.
+void BarCanvas::drawCursor(int firstViewLine, int lastViewLine) {
+    TRACE_FUNCTION("BarCanvas::drawCursor(int,int)");
+    markedA = markedB = {};
+    if (fTablesValid && DisplayedLineCount() != 0) {
+        const LineIndex nA = lNumLines[FILE_A];
+        LineIndex lt = firstViewLine == lViewTopRow ? ltViewTopLine : LineAtPosition(firstViewLine);
+        for (int count = lastViewLine - firstViewLine + 1; count > 0 && IsLineOfShownFile(lt);
+             --count, lt = RelLine(lt, 1)) {
+            if (lt <= nA) {
+                markedA.extend(static_cast<uint32_t>(lt));
+                if (file == COMPOSITE && usBackCol[lt] == ROLE_BACK_MATCHED)
+                    markedB.extend(static_cast<uint32_t>(ltLinePair[lt] - nA));
+            } else if (lt <= lTotalLines) {
+                markedB.extend(static_cast<uint32_t>(lt - nA));
+            }
+        }
+    }
+    QWidget::update();
+}
+
+std::vector<BarCanvas::Graphic> BarCanvas::markers() const {
+    std::vector<Graphic> rects;
+    auto mark = [&](const MarkedRange& range, uint32_t x1, uint32_t x2) {
+        rects.push_back({Graphic::Rectangle, static_cast<int32_t>(x1),
+                         static_cast<int32_t>(lineTop(range.first)), static_cast<int32_t>(x2),
+                         static_cast<int32_t>(lineTop(range.last + 1)) - 1, COLOUR_BLACK});
+    };
+    if (markedA.first != 0 && file != FILE_B)
+        mark(markedA, leftCursorLeft, leftCursorRight);
+    if (markedB.first != 0 && file != FILE_A)
+        mark(markedB, rightCursorLeft, rightCursorRight);
+    return rects;
+}
+
+void BarCanvas::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    const int h = height();
+    painter.fillRect(QRect(QPoint(leftCursorLeft, 0), QPoint(leftCursorRight - 1, h - 1)),
+                     ColourOf(COLOUR_WHITE));
+    painter.fillRect(QRect(QPoint(rightCursorLeft, 0), QPoint(rightCursorRight - 1, h - 1)),
+                     ColourOf(COLOUR_WHITE));
+    auto paint = [&painter](const Graphic& g) {
+        if (g.kind == Graphic::Line) {
+            painter.setPen(ColourOf(g.colour));
+            painter.drawLine(g.x1, g.y1, g.x2, g.y2);
+        } else {
+            painter.fillRect(QRect(g.x1, g.y1, g.x2 - g.x1, g.y2 - g.y1).normalized(),
+                             ColourOf(g.colour));
+        }
+    };
+    for (const Graphic& g : gList)
+        paint(g);
+    for (const Graphic& g : markers())
+        paint(g);
+}
+
+void BarCanvas::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    windowResize();
+}
+
+bool BarCanvas::windowResize() {
+    TRACE_FUNCTION("BarCanvas::windowResize()");
+    update();
+    return false;
+}

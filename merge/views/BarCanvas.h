@@ -1,0 +1,77 @@
+// The difference bar: file A on a left column and file B on a right column, both scaled to the
+// bar's height. Matched blocks are drawn in both columns and joined by a line (moved blocks give
+// crossing lines), runs of unmatched lines in their own file's column; two marker strips at the
+// outer edges show which lines the text view shows.
+//
+// From the left, in units of barWidth (the width of a vertical scroll bar): a margin, the left
+// marker strip, file A's column (1 to 2), a gap for the joining lines, file B's column (4 to 5),
+// the right marker strip, a margin. The owner makes the bar 7 units wide.
+#pragma once
+#include "merge/views/ColourCodes.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+class BarCanvas : public QWidget {
+    Q_OBJECT
+  public:
+    // One retained graphic: a filled rectangle from (x1, y1) to (x2, y2), right and lower edges
+    // excluded, or a line between the two points.
+    struct Graphic {
+        enum Kind { Rectangle, Line } kind;
+        int32_t x1, y1, x2, y2;
+        ColourCode colour;
+        bool operator==(const Graphic&) const = default;
+    };
+
+    explicit BarCanvas(QWidget* parent = nullptr);
+    ~BarCanvas() override;
+
+    // Rebuilds the blocks and joining lines from the tables for the bar's current height and asks
+    // for a repaint. Called whenever the tables, the shown file, the colours or the size change.
+    BarCanvas& update();
+    // Marks the lines at displayed positions firstViewLine ... lastViewLine of the shown file:
+    // file A's in the left strip (not in the file B view), file B's in the right strip (not in
+    // the file A view); in the composite a matched line marks its partner too.
+    void drawCursor(int firstViewLine, int lastViewLine);
+
+    // The graphics of the last update, in painting order.
+    const std::vector<Graphic>& graphics() const { return gList; }
+    // The marker rectangles of the last drawCursor at the bar's current height (0, 1 or 2).
+    std::vector<Graphic> markers() const;
+
+    uint32_t barWidth;
+    uint32_t leftCursorLeft;
+    uint32_t leftCursorRight;
+    uint32_t leftBarLeft;
+    uint32_t leftBarRight;
+    uint32_t rightBarLeft;
+    uint32_t rightBarRight;
+    uint32_t rightCursorLeft;
+    uint32_t rightCursorRight;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    // Appends the rectangle for lines ltTop ... ltBottom of one file; returns its vertical middle.
+    int drawBlock(unsigned int ltTop, unsigned int ltBottom);
+    void drawMatchedBlocks();
+    void drawUnmatchedRuns();
+    // Top of line number k (1-based) of either file: (k - 1) * H / L.
+    uint32_t lineTop(uint32_t k) const;
+    bool windowResize();
+
+    // Line numbers (1-based, within each file) that the last drawCursor marks; first and last
+    // in walking order, 0 when none.
+    struct MarkedRange {
+        uint32_t first = 0, last = 0;
+        void extend(uint32_t k);
+    };
+
+    std::vector<Graphic> gList;
+    MarkedRange markedA, markedB;
+};

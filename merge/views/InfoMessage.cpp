@@ -1,0 +1,44 @@
+#include "merge/views/InfoMessage.h"
+
+#include "merge/views/ViewState.h"
+
+namespace {
+constexpr int MSG_PASTED = 9;
+constexpr int MSG_A_MATCHES_B = 10;
+constexpr int MSG_B_MATCHES_A = 11;
+constexpr int MSG_A_UNIQUE = 12;
+constexpr int MSG_B_UNIQUE = 13;
+constexpr int MSG_A_MOVED = 14;
+constexpr int MSG_B_MOVED = 15;
+
+std::string Number(int32_t n) {
+    return std::to_string(n);
+}
+} // namespace
+
+InfoMessage ChooseInfoMessage(LineIndex lt) {
+    if (lt == 0)
+        return {};
+    const int32_t nA = lNumLines[FILE_A];
+    const bool unmatchedFg = usLineCol[lt] == ROLE_UNMATCHED;
+    // The partner is read only where a message names it: added lines have no entry.
+    auto partner = [lt] { return ltLinePair[lt]; };
+    auto bNumber = [lt, nA, &partner] { return lt > nA ? lt - nA : partner() - nA; };
+
+    switch (usBackCol[lt]) {
+    case ROLE_BACK_MATCHED:
+        if (unmatchedFg)
+            return {MSG_PASTED, {}};
+        if (file == FILE_B)
+            return {MSG_B_MATCHES_A, {Number(bNumber()), Number(partner())}};
+        return {MSG_A_MATCHES_B, {Number(lt), Number(bNumber())}};
+    case ROLE_BACK_A:
+        if (unmatchedFg)
+            return {MSG_A_UNIQUE, {Number(lt)}};
+        return {MSG_A_MOVED, {Number(lt), Number(partner() - nA)}};
+    default:
+        if (unmatchedFg)
+            return {MSG_B_UNIQUE, {Number(bNumber())}};
+        return {MSG_B_MOVED, {Number(bNumber()), Number(partner())}};
+    }
+}

@@ -1,0 +1,22 @@
+// What the information area says about a line: a numbered message of the catalog and its inserts.
+#pragma once
+#include "merge/engine/LineTables.h"
+
+#include <string>
+#include <vector>
+
+struct InfoMessage {
+    int number = 0;                   // catalog message 9 to 15; 0 when there is nothing to say
+    std::vector<std::string> inserts; // decimal line numbers, in the order of the message's places
+    bool operator==(const InfoMessage&) const = default;
+};
+
+// The message that describes line `lt` in the file shown (`file`), chosen by its background and
+// foreground roles:
+//   matched background, unmatched foreground  -> 9  (added or pasted line; no partner)
+//   matched background, matched foreground    -> 10 (A number, B number), 11 in the file B view
+//                                                   (B number, A number)
+//   file A background                          -> 12 (unique: A number) or 14 (moved: A, B)
+//   file B background                          -> 13 (unique: B number) or 15 (moved: B, A)
+// A line index of file B is shown as its number within file B. Number 0 for lt 0 (no line).
+InfoMessage ChooseInfoMessage(LineIndex lt);

@@ -1,0 +1,447 @@
+#include "merge/views/TextCanvas.h"
+
+#include "merge/frame/MessageCatalog.h"
+#include "merge/frame/Trace.h"
+#include "merge/frame/UserOptions.h"
+#include "merge/views/BarCanvas.h"
+#include "merge/views/ColourCodes.h"
+#include "merge/views/CursorCanvas.h"
+#include "merge/views/PrintableLine.h"
+#include "merge/views/ViewState.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace {
+QColor ColourOf(ColourCode code) {
+    return QColor(QRgb(ColourRgb(code)));
+}
+
+// Text of a display line for drawing. The prefix is ASCII apart from the double-byte separator
+// 0xB3, drawn as a box-drawing line; the line's own bytes are decoded as UTF-8 when they are
+// valid UTF-8, else as Latin-1, so that no byte is lost or hidden.
+QString DisplayText(const char* line, int32_t length) {
+    const int32_t prefix = std::min(PrintablePrefixLength(), length);
+    QString text = QString::fromLatin1(line, prefix);
+    if (prefix > 0 && static_cast<unsigned char>(line[prefix - 1]) == 0xB3)
+        text[prefix - 1] = QChar(0x2502);
+    const QByteArrayView bytes(line + prefix, length - prefix);
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0; }))
+        return text + QLatin1StringView(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = utf8.decode(bytes);
+    return text + (utf8.hasError() ? QString::fromLatin1(bytes) : decoded);
+}
+} // namespace
+
+TextCanvas::TextCanvas(QWidget* parent, QLabel* infoArea_, CursorCanvas* cursorCanvas,
+                       BarCanvas& barCanvas_)
+    : QAbstractScrollArea(parent), pCursorCanvas(cursorCanvas), barCanvas(barCanvas_),
+      canvas(viewport()), infoArea(infoArea_) {
+    TRACE_FUNCTION("TextCanvas::TextCanvas(QWidget*,QLabel*,CursorCanvas*,BarCanvas&)");
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    // Rows without a line are white whatever the style's base colour.
+    QPalette palette = canvas->palette();
+    palette.setColor(QPalette::Base, ColourOf(COLOUR_WHITE));
+    canvas->setPalette(palette);
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &TextCanvas::verticalAction);
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
+            &TextCanvas::horizontalAction);
+}
+
+TextCanvas::~TextCanvas() {
+    TRACE_FUNCTION("TextCanvas::~TextCanvas()");
+}
+
+void TextCanvas::setFont(const QFont& font) {
+    TRACE_FUNCTION("TextCanvas::setFont(const QFont&)");
+    QAbstractScrollArea::setFont(font);
+    canvas->setFont(font);
+    const QFontMetrics metrics(font);
+    charWidth = metrics.horizontalAdvance(QLatin1Char('0'));
+    charHeight = metrics.height();
+    charDescender = metrics.descent();
+    charAscender = metrics.ascent();
+    markFont = font;
+    markFont.setItalic(true);
+    minWidth = lMaxLength * charWidth;
+    minHeight = numLines * charHeight;
+    pCursorCanvas->charHeight = charHeight;
+    pCursorCanvas->numLines = numLines;
+    pCursorCanvas->moveCursor(0);
+    adjustCanvasSize();
+    verticalScrollBar()->setSingleStep(charHeight);
+    horizontalScrollBar()->setSingleStep(charWidth);
+}
+
+void TextCanvas::showFile(bool scrollFlag) {
+    TRACE_FUNCTION("TextCanvas::showFile(bool)");
+    numLines = displayedLines();
+    minWidth = lMaxLength * charWidth;
+    minHeight = numLines * charHeight;
+    adjustCanvasSize();
+    if (scrollFlag) {
+        pCursorCanvas->moveCursor(0);
+        pCursorCanvas->paintCursor();
+        pCursorCanvas->cursorLine = 0;
+        topLine = 0;
+        horizontalScrollBar()->setValue(0);
+        verticalScrollBar()->setValue(0);
+    }
+    canvas->update();
+}
+
+// The vertical range reaches (L - page) * charHeight, L the displayed lines and page the whole
+// rows in view: scrolled to the end, the last line stands in the last whole row and a partly
+// visible row below it stays blank. Example: 100 lines of 10 pixels in a 35-pixel view scroll to
+// 970, top row 98, lines 98-100 in rows 0-2.
+void TextCanvas::adjustCanvasSize() {
+    TRACE_FUNCTION("TextCanvas::adjustCanvasSize()");
+    if (minHeight == 0 || charHeight == 0)
+        return;
+    const int w = canvas->width();
+    const int h = canvas->height();
+    const int wholeRowsHeight = h / charHeight * charHeight;
+    horizontalScrollBar()->setRange(0, std::max(w, minWidth) - w);
+    horizontalScrollBar()->setPageStep(w);
+    verticalScrollBar()->setRange(0, std::max(0, minHeight - wholeRowsHeight));
+    verticalScrollBar()->setPageStep(wholeRowsHeight);
+}
+
+int32_t TextCanvas::displayedLines() const {
+    return fTablesValid ? DisplayedLineCount() : 0;
+}
+
+int32_t TextCanvas::topRowAt(int v) const {
+    return charHeight != 0 ? v / charHeight + 1 : 1;
+}
+
+// --- Painting ---
+
+void TextCanvas::paintEvent(QPaintEvent* event) {
+    paintWindow(event);
+}
+
+bool TextCanvas::paintWindow(QPaintEvent*) {
+    TRACE_FUNCTION("TextCanvas::paintWindow(QPaintEvent*)");
+    QPainter painter(canvas);
+    painter.setFont(font());
+    const int h = canvas->height();
+    numLinesPerPage = charHeight != 0 ? h / charHeight : 0;
+    verticalScrollBar()->setPageStep(numLinesPerPage * charHeight);
+    numLines = displayedLines();
+
+    // Rows at least partly visible, the marker's last usable row among them.
+    const int32_t rowsInView = charHeight != 0 ? (h + charHeight - 1) / charHeight : 0;
+    pCursorCanvas->bottomLine = std::min(rowsInView, numLines) - 1;
+
+    lViewTopRow = numLines < numLinesPerPage ? 1 : topRowAt(verticalScrollBar()->value());
+    topLine = lViewTopRow - 1;
+    const int32_t bottomRow = std::min(lViewTopRow + numLinesPerPage, numLines);
+    if (numLines != 0 && h != 0 && charHeight != 0)
+        paintRows(painter);
+    barCanvas.drawCursor(lViewTopRow, bottomRow);
+    showInfoArea();
+    return true;
+}
+
+// Row r shows the line at displayed position lViewTopRow + r, from ltViewTopLine on.
+void TextCanvas::paintRows(QPainter& painter) {
+    const int h = canvas->height();
+    LineIndex lt = ltViewTopLine;
+    for (int32_t r = 0; r * charHeight < h; ++r) {
+        const int y = r * charHeight;
+        if (lt != 0 && lViewTopRow + r <= numLines && IsLineOfShownFile(lt)) {
+            paintLine(painter, lt, y);
+            bottomLine = r;
+            if (pCursorCanvas->cursorLine == r) {
+                pCursorCanvas->numLines = numLines;
+                pCursorCanvas->charHeight = charHeight;
+                pCursorCanvas->paintCursor();
+            }
+            lt = RelLine(lt, 1);
+        } else {
+            lt = 0;
+            painter.fillRect(0, y, canvas->width(), charHeight, ColourOf(COLOUR_WHITE));
+        }
+    }
+}
+
+void TextCanvas::paintLine(QPainter& painter, LineIndex lt, int y) {
+    ColourCode fg = 0, bg = 0;
+    const int32_t length = PrintableLine(lt, lViewLeftCol, &fg, &bg);
+    painter.fillRect(0, y, canvas->width(), charHeight, ColourOf(bg));
+    const bool marked = fFlag[lt] & FLAG_MARKED;
+    if (marked)
+        painter.setFont(markFont);
+    painter.setPen(ColourOf(fg));
+    painter.drawText(QPoint(-horizontalScrollBar()->value(), y + charAscender),
+                     DisplayText(pWriteLine, length));
+    if (marked)
+        painter.setFont(font());
+}
+
+// --- Information area ---
+
+InfoMessage TextCanvas::infoMessage() const {
+    if (!fTablesValid)
+        return {};
+    const LineIndex lt = RelLine(ltViewTopLine, pCursorCanvas->totalIncrement);
+    return IsLineOfShownFile(lt) ? ChooseInfoMessage(lt) : InfoMessage{};
+}
+
+bool TextCanvas::showInfoArea() {
+    TRACE_FUNCTION("TextCanvas::showInfoArea()");
+    if (!uoUserOptions.fShowInformationArea || !infoArea)
+        return true;
+    const InfoMessage message = infoMessage();
+    infoArea->setText(message.number != 0
+                          ? QString::fromUtf8(GetMessage(message.number, message.inserts))
+                          : QString());
+    return true;
+}
+
+// --- Scrolling ---
+
+bool TextCanvas::scrollBy(int32_t lLineInc) {
+    TRACE_FUNCTION("TextCanvas::scrollBy(int32_t)");
+    if (!fTablesValid)
+        return false;
+    const int32_t L = DisplayedLineCount();
+    if (lViewTopRow + numLinesPerPage + lLineInc - 1 > L)
+        lLineInc = std::max(0, L - lViewTopRow - numLinesPerPage + 1);
+    if (lViewTopRow + lLineInc < 1)
+        lLineInc = 1 - lViewTopRow;
+    lViewTopRow += lLineInc;
+    showInfoArea();
+    return false;
+}
+
+// Runs before the scroll bar takes its new value. n is the change of the top row rather than the
+// pixel amount over charHeight: the two agree for whole-row steps, and for a dragged box or a step
+// cut short at an end only the row change keeps ltViewTopLine on the line in the new top row.
+void TextCanvas::verticalAction(int action) {
+    const QScrollBar* bar = verticalScrollBar();
+    const int32_t n = topRowAt(bar->sliderPosition()) - topRowAt(bar->value());
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+        lineUp(n);
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        lineDown(n);
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        pageUp(n);
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        pageDown(n);
+        break;
+    default: // dragged box, wheel, scroll to top or bottom
+        scrollBoxTrack(n);
+        break;
+    }
+}
+
+bool TextCanvas::lineUp(int32_t n) {
+    TRACE_FUNCTION("TextCanvas::lineUp(int32_t)");
+    ltViewTopLine = RelLine(ltViewTopLine, n);
+    return false;
+}
+
+bool TextCanvas::lineDown(int32_t n) {
+    TRACE_FUNCTION("TextCanvas::lineDown(int32_t)");
+    scrollBy(n);
+    ltViewTopLine = RelLine(ltViewTopLine, n);
+    return false;
+}
+
+bool TextCanvas::pageUp(int32_t n) {
+    return lineDown(n);
+}
+
+bool TextCanvas::pageDown(int32_t n) {
+    return lineDown(n);
+}
+
+bool TextCanvas::scrollBoxTrack(int32_t n) {
+    return lineDown(n);
+}
+
+// The scroll bar has already moved by its own step; these set the target in whole columns.
+void TextCanvas::horizontalAction(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+        lineLeft();
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        lineRight();
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        pageLeft(horizontalScrollBar()->pageStep());
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        pageRight(horizontalScrollBar()->pageStep());
+        break;
+    default: // a dragged box scrolls by pixels
+        break;
+    }
+}
+
+bool TextCanvas::lineLeft() {
+    const int u = horizontalScrollBar()->value();
+    if (u != 0)
+        horizontalScrollBar()->setValue(std::max(0, u - charWidth));
+    return false;
+}
+
+bool TextCanvas::lineRight() {
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + charWidth);
+    return false;
+}
+
+bool TextCanvas::pageLeft(int32_t amount) {
+    const int u = horizontalScrollBar()->value();
+    const int32_t columns = charWidth != 0 ? std::abs(amount) / charWidth : 0;
+    if (u != 0)
+        horizontalScrollBar()->setValue(std::max(0, u - columns * charWidth));
+    return false;
+}
+
+bool TextCanvas::pageRight(int32_t amount) {
+    const int32_t columns = charWidth != 0 ? std::abs(amount) / charWidth : 0;
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + columns * charWidth);
+    return false;
+}
+
+// --- Keyboard ---
+
+void TextCanvas::keyPressEvent(QKeyEvent* event) {
+    const bool handled = virtualKeyPress(*event);
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // The marker could not move the whole count: the view scrolls one line instead.
+        if (handled)
+            event->accept();
+        else
+            QAbstractScrollArea::keyPressEvent(event);
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        QAbstractScrollArea::keyPressEvent(event);
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        event->accept();
+        break;
+    default: // left to the owner (accelerators)
+        event->ignore();
+        break;
+    }
+}
+
+bool TextCanvas::virtualKeyPress(const QKeyEvent& event) {
+    TRACE_FUNCTION("TextCanvas::virtualKeyPress(const QKeyEvent&)");
+    const int32_t count = event.isAutoRepeat() ? std::max(1, event.count()) : 1;
+    const bool ctrl = event.modifiers() & Qt::ControlModifier;
+    CursorCanvas& marker = *pCursorCanvas;
+    bool handled = false;
+    switch (event.key()) {
+    case Qt::Key_Left:
+        lineLeft();
+        break;
+    case Qt::Key_Right:
+        lineRight();
+        break;
+    case Qt::Key_Up:
+        if (marker.totalIncrement != 0)
+            handled = marker.moveCursor(-count);
+        break;
+    case Qt::Key_Down:
+        if (marker.totalIncrement < numLines - 1)
+            handled = marker.moveCursor(count);
+        break;
+    case Qt::Key_Home:
+        marker.resetCursor(0);
+        if (ctrl) {
+            verticalScrollBar()->setValue(0);
+            ltViewTopLine = FirstDisplayedLine();
+            topLine = 0;
+        }
+        break;
+    case Qt::Key_End:
+        if (ctrl)
+            goToLastLine();
+        else if (numLinesPerPage > displayedLines())
+            marker.resetCursor(displayedLines() - 1);
+        else
+            marker.moveCursor(marker.bottomLine);
+        break;
+    default:
+        break;
+    }
+    showInfoArea();
+    return handled;
+}
+
+// Ctrl+End. Example: 100 lines, 10 whole rows, top row 1: the view scrolls to top row 91 and
+// the marker goes to row 9, the last line. When the last line is already in view only the
+// marker moves.
+void TextCanvas::goToLastLine() {
+    const int32_t L = displayedLines();
+    lViewCursorRow = L;
+    int32_t top = topRowAt(verticalScrollBar()->value());
+    if (L < top || L > top + numLinesPerPage - 1) {
+        const int32_t newTop =
+            std::max(1, std::min(L - (numLinesPerPage + 1) / 2, L - numLinesPerPage + 1));
+        ltViewTopLine = RelLine(ltViewTopLine, newTop - top);
+        verticalScrollBar()->setValue((newTop - 1) * charHeight);
+        top = newTop;
+        canvas->update();
+    }
+    pCursorCanvas->resetCursor(L - top);
+}
+
+// --- Mouse ---
+
+void TextCanvas::mousePressEvent(QMouseEvent* event) {
+    mouseClicked(*event);
+    event->accept();
+}
+
+// Clicks reach this handler only through the drawing window. Button 1 is the left button, button 2
+// the right one; both together are the chord.
+bool TextCanvas::mouseClicked(const QMouseEvent& event) {
+    TRACE_FUNCTION("TextCanvas::mouseClicked(const QMouseEvent&)");
+    const int32_t row =
+        charHeight != 0 ? static_cast<int32_t>(event.position().y()) / charHeight : 0;
+    lViewCursorRow = std::min(lViewTopRow + row, displayedLines());
+    const bool button1 = event.button() == Qt::LeftButton && !(event.buttons() & Qt::RightButton);
+    if (hasFocus() && button1)
+        pCursorCanvas->resetCursor(row);
+    showInfoArea();
+    return false;
+}
+
+// --- Size ---
+
+// The view port may have to scroll back when it grows at the end of the file: ltViewTopLine
+// follows the top row.
+void TextCanvas::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    const int32_t oldTop = topRowAt(verticalScrollBar()->value());
+    adjustCanvasSize();
+    const int32_t newTop = topRowAt(verticalScrollBar()->value());
+    if (newTop != oldTop)
+        ltViewTopLine = RelLine(ltViewTopLine, newTop - oldTop);
+}

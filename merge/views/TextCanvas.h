@@ -1,0 +1,100 @@
+// The text view: one of the three files as a column of coloured rows, one line per row, with both
+// scroll bars always shown. The drawing window (`canvas`, the scroll area's viewport) always has
+// the size of the visible area and never moves; a paint draws only the rows it shows, shifted by
+// the horizontal scroll offset.
+//
+// The view paints and reports; the owner decides. The owner fills ltTopLine, sets ltViewTopLine
+// before showFile(true), and calls showFile when the shown file or the tables change.
+//
+// Row r of the view shows the line at displayed position lViewTopRow + r, where
+// lViewTopRow = vertical offset / charHeight + 1. The scroll handlers move ltViewTopLine by the
+// rows the view scrolls, so that it stays the line at lViewTopRow: a paint starts there and
+// costs the rows it shows, whatever the file's length.
+#pragma once
+#include "merge/engine/LineTables.h"
+#include "merge/views/InfoMessage.h"
+
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <QRect>
+
+#include <cstdint>
+
+class BarCanvas;
+class CursorCanvas;
+class QLabel;
+
+class TextCanvas : public QAbstractScrollArea {
+    Q_OBJECT
+  public:
+    // infoArea may be null (no information area); the collaborators are not owned.
+    TextCanvas(QWidget* parent, QLabel* infoArea, CursorCanvas* cursorCanvas, BarCanvas& barCanvas);
+    ~TextCanvas() override;
+
+    // Takes `font` for the rows and its metrics for the geometry; the marker column gets the new
+    // row height.
+    void setFont(const QFont& font);
+    // Recomputes the size of the scrollable area for the displayed lines of the file shown. With
+    // scrollFlag, also scrolls to the top left (the caller has set ltViewTopLine to the first
+    // displayed line) and re-places the marker on its row.
+    void showFile(bool scrollFlag);
+    // Sets the scrollable size to the text's size, at least the visible area's, so that the last
+    // line can stand in the last whole row. Does nothing before showFile (minHeight 0).
+    void adjustCanvasSize();
+    // Describes the current line in the information area when it is shown; always true.
+    bool showInfoArea();
+    // The description of the current line, RelLine(ltViewTopLine, cursor offset).
+    InfoMessage infoMessage() const;
+    // Advances lViewTopRow by lLineInc rows, kept within the file; always false.
+    bool scrollBy(int32_t lLineInc);
+
+    // Handler operations; false lets the scroll area's own processing go on.
+    bool paintWindow(QPaintEvent* event);
+    bool virtualKeyPress(const QKeyEvent& event);
+    bool mouseClicked(const QMouseEvent& event);
+    // Vertical scroll actions; n is the number of rows the top row moves (negative: up).
+    bool lineUp(int32_t n);
+    bool lineDown(int32_t n);
+    bool pageUp(int32_t n);
+    bool pageDown(int32_t n);
+    bool scrollBoxTrack(int32_t n);
+    // Horizontal scroll actions, in steps of charWidth; amount is the scroll bar's page in pixels.
+    bool lineLeft();
+    bool lineRight();
+    bool pageLeft(int32_t amount);
+    bool pageRight(int32_t amount);
+
+    int32_t numLines = 0;        // displayed lines of the file shown
+    int32_t numLinesPerPage = 0; // whole rows in the visible height
+    int32_t topLine = 0;         // 0-based displayed position of the top row at the last paint
+    int32_t bottomLine = 0;      // during a paint: the last row that receives text
+    LineIndex ltTopLine[3] = {}; // first line of each file, filled by the owner
+    CursorCanvas* pCursorCanvas;
+    BarCanvas& barCanvas;
+    int32_t charHeight = 0; // row height: the font's height
+    QWidget* canvas;        // the drawing window (the viewport)
+    QFont markFont;         // italic of the display font, for marked lines
+    int32_t minWidth = 0;   // lMaxLength * charWidth
+    int32_t minHeight = 0;  // numLines * charHeight
+    int32_t charWidth = 0;  // column width
+    int32_t charDescender = 0;
+    int32_t charAscender = 0;
+    QRect cursorRect;
+    QLabel* infoArea;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void verticalAction(int action);
+    void horizontalAction(int action);
+    // Top row (displayed position) for vertical offset v.
+    int32_t topRowAt(int v) const;
+    int32_t displayedLines() const;
+    void paintRows(QPainter& painter);
+    void paintLine(QPainter& painter, LineIndex lt, int y);
+    void goToLastLine();
+};

@@ -1,0 +1,113 @@
+// The difference bar's blocks, joining lines and visible-range markers.
+#include "ViewsFixture.h"
+
+#include "merge/frame/UserOptions.h"
+#include "merge/views/ViewState.h"
+
+namespace {
+using Graphic = BarCanvas::Graphic;
+
+class BarCanvasTest : public ViewsTest {
+  protected:
+    BarCanvas& bar() { return host->barCanvas; }
+    int H() { return bar().height(); }
+    // Rectangle of lines t ... b (within their file) in file A's or file B's column.
+    Graphic block(bool inA, int t, int b, ColourCode colour) {
+        const auto [x1, x2] = inA ? std::pair(bar().leftBarLeft, bar().leftBarRight)
+                                  : std::pair(bar().rightBarLeft, bar().rightBarRight);
+        return {Graphic::Rectangle,       static_cast<int32_t>(x1), (t - 1) * H() / lMaxLines,
+                static_cast<int32_t>(x2), b * H() / lMaxLines + 1,  colour};
+    }
+    Graphic join(const Graphic& a, const Graphic& b, ColourCode colour) {
+        return {Graphic::Line, a.x2, (a.y1 + a.y2 + 1) / 2, b.x1, (b.y1 + b.y2 + 1) / 2, colour};
+    }
+    std::vector<Graphic> lines() {
+        std::vector<Graphic> found;
+        for (const Graphic& g : bar().graphics())
+            if (g.kind == Graphic::Line)
+                found.push_back(g);
+        return found;
+    }
+};
+
+TEST_F(BarCanvasTest, IdenticalFilesAreOneBlockJoinedAcross) {
+    show(Numbered("l", 10), Numbered("l", 10), COMPOSITE, 5);
+    const ColourCode colour = uoUserOptions.lColour[0];
+    const Graphic a = block(true, 1, 10, colour);
+    const Graphic b = block(false, 1, 10, colour);
+    EXPECT_EQ(bar().graphics(), (std::vector<Graphic>{a, b, join(a, b, colour)}));
+    EXPECT_EQ(a.y1, 0);
+    EXPECT_EQ(a.y2, H() + 1);
+}
+
+TEST_F(BarCanvasTest, BlockMovedToTheEndGivesCrossingLines) {
+    show(Numbered("f", 10) + Numbered("r", 10), Numbered("r", 10) + Numbered("f", 10), COMPOSITE,
+         5);
+    const std::vector<Graphic> joins = lines();
+    ASSERT_EQ(joins.size(), 2u);
+    // The first block of A (f) goes down to B's lower half, the second (r) up to its upper half.
+    EXPECT_LT(joins[0].y1, joins[0].y2);
+    EXPECT_GT(joins[1].y1, joins[1].y2);
+}
+
+TEST_F(BarCanvasTest, ShorterFileCoversPartOfTheBar) {
+    show(Numbered("c", 10) + Numbered("u", 10), Numbered("c", 10), COMPOSITE, 5);
+    const ColourCode matched = uoUserOptions.lColour[0];
+    const ColourCode uniqueA = uoUserOptions.lColour[ROLE_BACK_A];
+    const Graphic a = block(true, 1, 10, matched);
+    const Graphic b = block(false, 1, 10, matched);
+    EXPECT_EQ(bar().graphics(),
+              (std::vector<Graphic>{a, b, join(a, b, matched), block(true, 11, 20, uniqueA)}));
+    EXPECT_EQ(b.y2, H() / 2 + 1);
+}
+
+TEST_F(BarCanvasTest, UnmatchedRunsStopAtTheEndOfFileA) {
+    show(Lines({"s", "a1", "a2"}), Lines({"b1", "b2", "s"}), COMPOSITE, 5);
+    const std::vector<Graphic>& all = bar().graphics();
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[3], block(true, 2, 3, uoUserOptions.lColour[ROLE_BACK_A]));
+    EXPECT_EQ(all[4], block(false, 1, 2, uoUserOptions.lColour[ROLE_BACK_B]));
+}
+
+TEST_F(BarCanvasTest, BlocksFollowTheBarsHeight) {
+    show(Numbered("l", 10), Numbered("l", 10), COMPOSITE, 5);
+    bar().resize(bar().width(), 3 * H());
+    EXPECT_EQ(bar().graphics().front().y2, H() + 1);
+}
+
+// A: a1 s1 s2; B: b1 s1 s2 b2; the composite shows a1, b1, s1, s2, b2. With two rows the view
+// marks displayed positions 1 to 3.
+TEST_F(BarCanvasTest, MarkersShowTheLinesInViewOfEachFile) {
+    struct Case {
+        FileNumber shown;
+        std::vector<std::pair<bool, std::pair<int, int>>> marked; // left strip?, lines
+    } cases[] = {
+        {FILE_A, {{true, {1, 3}}}},
+        {FILE_B, {{false, {1, 3}}}},
+        {COMPOSITE, {{true, {1, 2}}, {false, {1, 2}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        show(Lines({"a1", "s1", "s2"}), Lines({"b1", "s1", "s2", "b2"}), c.shown, 2);
+        std::vector<Graphic> expected;
+        for (const auto& [left, range] : c.marked) {
+            const auto x1 =
+                static_cast<int32_t>(left ? bar().leftCursorLeft : bar().rightCursorLeft);
+            const auto x2 =
+                static_cast<int32_t>(left ? bar().leftCursorRight : bar().rightCursorRight);
+            expected.push_back({Graphic::Rectangle, x1, (range.first - 1) * H() / 4, x2,
+                                range.second * H() / 4 - 1, COLOUR_BLACK});
+        }
+        EXPECT_EQ(bar().markers(), expected);
+    }
+}
+
+TEST_F(BarCanvasTest, NothingWithoutValidTables) {
+    show(Numbered("l", 10), Numbered("l", 10), COMPOSITE, 5);
+    fTablesValid = false;
+    bar().update();
+    host->paint();
+    EXPECT_TRUE(bar().graphics().empty());
+    EXPECT_TRUE(bar().markers().empty());
+}
+} // namespace

@@ -1,0 +1,68 @@
+// The information area's description of the current line.
+#include "ViewsFixture.h"
+
+#include "merge/frame/UserOptions.h"
+#include "merge/views/ViewState.h"
+
+namespace {
+// A: x1 ... x11 unique, S (line 12, matched with line 7 of B), P, Q.
+// B: y1 ... y6 unique, S, Q, P, z. Q is moved: A 14 pairs with B line 8 (index 22).
+class InfoAreaTest : public ViewsTest {
+  protected:
+    void showPair(FileNumber shown) {
+        std::vector<std::string> a, b;
+        for (int i = 1; i <= 11; ++i)
+            a.push_back("x" + std::to_string(i));
+        for (int i = 1; i <= 6; ++i)
+            b.push_back("y" + std::to_string(i));
+        a.insert(a.end(), {"S", "P", "Q"});
+        b.insert(b.end(), {"S", "Q", "P", "z"});
+        show(Lines(a), Lines(b), shown, 10);
+    }
+};
+
+TEST_F(InfoAreaTest, MessageAndInsertsForEachKindOfLine) {
+    showPair(COMPOSITE);
+    const LineIndex added = addCompositeLine(1, "new");
+    struct Case {
+        const char* name;
+        FileNumber shown;
+        LineIndex lt;
+        InfoMessage expected;
+    } cases[] = {
+        {"matched, file A view", FILE_A, 12, {10, {"12", "7"}}},
+        {"matched, composite", COMPOSITE, 12, {10, {"12", "7"}}},
+        {"matched, file B view", FILE_B, 21, {11, {"7", "12"}}},
+        {"unique in file A", FILE_A, 1, {12, {"1"}}},
+        {"unique in file B", FILE_B, 17, {13, {"3"}}},
+        {"moved, file A", COMPOSITE, 14, {14, {"14", "8"}}},
+        {"moved, file B", FILE_B, 22, {15, {"8", "14"}}},
+        {"added to the composite", COMPOSITE, added, {9, {}}},
+        {"no line", COMPOSITE, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        file = c.shown;
+        EXPECT_EQ(ChooseInfoMessage(c.lt), c.expected);
+    }
+}
+
+TEST_F(InfoAreaTest, UniqueLineOfFileBOnRowThreeReportsItsNumberInFileB) {
+    showPair(FILE_B);
+    focusView();
+    key(Qt::Key_Down, Qt::NoModifier, 3);
+    EXPECT_EQ(view().infoMessage(), (InfoMessage{13, {"4"}}));
+}
+
+TEST_F(InfoAreaTest, HiddenAreaKeepsItsText) {
+    showPair(FILE_A);
+    focusView();
+    host->infoArea.setText(QStringLiteral("kept"));
+    uoUserOptions.fShowInformationArea = 0;
+    key(Qt::Key_Down);
+    EXPECT_EQ(host->infoArea.text(), QStringLiteral("kept"));
+    uoUserOptions.fShowInformationArea = 1;
+    key(Qt::Key_Down);
+    EXPECT_NE(host->infoArea.text(), QStringLiteral("kept"));
+}
+} // namespace

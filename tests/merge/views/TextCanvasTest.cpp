@@ -1,0 +1,145 @@
+// Painting and geometry of the text view.
+#include "ViewsFixture.h"
+
+#include "merge/frame/UserOptions.h"
+#include "merge/views/ColourCodes.h"
+#include "merge/views/ViewState.h"
+
+#include <QScrollBar>
+
+#include <functional>
+
+namespace {
+constexpr QRgb kWhite = 0xFFFFFF;
+constexpr QRgb kYellow = 0xFFFF00;
+constexpr QRgb kCyan = 0x00FFFF;
+constexpr QRgb kRed = 0xFF0000;
+
+class TextCanvasTest : public ViewsTest {
+  protected:
+    std::vector<QRgb> rowColours(int rows) {
+        const QImage image = host->paint();
+        std::vector<QRgb> colours;
+        for (int r = 0; r < rows; ++r)
+            colours.push_back(rowBackground(image, r));
+        return colours;
+    }
+    QScrollBar& vbar() { return *view().verticalScrollBar(); }
+};
+
+TEST_F(TextCanvasTest, ShortFileShowsFromItsFirstLineWithWhiteRowsBelow) {
+    uoUserOptions.lColour[ROLE_BACK_A] = 2; // red
+    show(Numbered("a", 3), "b\n", FILE_A, 6, rowHeight() / 2);
+    vbar().triggerAction(QAbstractSlider::SliderPageStepAdd);
+    const std::vector<QRgb> expected = {kRed, kRed, kRed, kWhite, kWhite, kWhite, kWhite};
+    EXPECT_EQ(rowColours(7), expected);
+    EXPECT_EQ(lViewTopRow, 1);
+    EXPECT_EQ(ltViewTopLine, 1);
+    EXPECT_EQ(view().bottomLine, 2);
+    EXPECT_EQ(host->cursorCanvas.bottomLine, 2);
+}
+
+TEST_F(TextCanvasTest, FileOfExactlyOnePageLeavesThePartlyVisibleRowWhite) {
+    show(Numbered("a", 5), "b\n", FILE_A, 5, rowHeight() / 2);
+    const std::vector<QRgb> expected = {kYellow, kYellow, kYellow, kYellow, kYellow, kWhite};
+    EXPECT_EQ(rowColours(6), expected);
+    EXPECT_EQ(host->cursorCanvas.bottomLine, 4);
+}
+
+TEST_F(TextCanvasTest, LastUsableRowIsThePartlyVisibleOneIfAny) {
+    for (int extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        show(Numbered("a", 50), "b\n", FILE_A, 5, extra);
+        EXPECT_EQ(view().numLinesPerPage, 5);
+        EXPECT_EQ(host->cursorCanvas.bottomLine, extra ? 5 : 4);
+    }
+}
+
+// Scroll bar steps, a dragged box, and the end of the range: the top row follows the offset and
+// ltViewTopLine stays the line in the top row.
+TEST_F(TextCanvasTest, TopRowFollowsTheScrollOffset) {
+    show(Numbered("a", 100), "b\n", FILE_A, 10, rowHeight() / 2);
+    const int h = rowHeight();
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int32_t top;
+    } steps[] = {
+        {"page down", [&] { vbar().triggerAction(QAbstractSlider::SliderPageStepAdd); }, 11},
+        {"line down", [&] { vbar().triggerAction(QAbstractSlider::SliderSingleStepAdd); }, 12},
+        {"drag between rows", [&] { vbar().setSliderPosition(25 * h + h / 2); }, 26},
+        {"line up from between rows",
+         [&] { vbar().triggerAction(QAbstractSlider::SliderSingleStepSub); }, 25},
+        {"page up", [&] { vbar().triggerAction(QAbstractSlider::SliderPageStepSub); }, 15},
+        {"drag to half a row before the end", [&] { vbar().setSliderPosition(89 * h + h / 2); },
+         90},
+        {"line down cut short at the end",
+         [&] { vbar().triggerAction(QAbstractSlider::SliderSingleStepAdd); }, 91},
+        {"line down at the end",
+         [&] { vbar().triggerAction(QAbstractSlider::SliderSingleStepAdd); }, 91},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        host->paint();
+        EXPECT_EQ(lViewTopRow, step.top);
+        EXPECT_EQ(ltViewTopLine, step.top);
+    }
+    // At the end the last line stands in the last whole row, the partly visible row is blank.
+    EXPECT_EQ(rowColours(11).back(), kWhite);
+    EXPECT_EQ(rowColours(11)[9], kYellow);
+}
+
+TEST_F(TextCanvasTest, DraggingInTheCompositeWithHiddenLines) {
+    uoUserOptions.fShowExcludedLines = 0;
+    show(Numbered("a", 40), Numbered("b", 40), COMPOSITE, 10);
+    for (LineIndex lt : {3, 5, 41, 42}) {
+        fFlag[lt] |= FLAG_EXCLUDED;
+        ++lExcluded;
+    }
+    view().showFile(true);
+    ltViewTopLine = FirstDisplayedLine();
+    host->paint();
+    ASSERT_EQ(view().numLines, 76);
+    vbar().setSliderPosition(30 * rowHeight() + 3);
+    host->paint();
+    EXPECT_EQ(lViewTopRow, 31);
+    EXPECT_EQ(ltViewTopLine, LineAtPosition(31));
+}
+
+TEST_F(TextCanvasTest, HiddenExcludedLinesTakeNoRow) {
+    show(Lines({"a1", "s"}), Lines({"b1", "s"}), COMPOSITE, 4);
+    const std::vector<QRgb> all = {kYellow, kCyan, kWhite, kWhite};
+    EXPECT_EQ(rowColours(4), all);
+    fFlag[3] |= FLAG_EXCLUDED; // b1
+    lExcluded = 1;
+    uoUserOptions.fShowExcludedLines = 1;
+    EXPECT_EQ(rowColours(4), all);
+    uoUserOptions.fShowExcludedLines = 0;
+    const std::vector<QRgb> hidden = {kYellow, kWhite, kWhite, kWhite};
+    EXPECT_EQ(rowColours(4), hidden);
+    EXPECT_EQ(view().numLines, 2);
+    EXPECT_EQ(view().bottomLine, 1);
+}
+
+TEST_F(TextCanvasTest, MarkedLineIsDrawnInTheMarkFontInFileA) {
+    show(Lines({"same text", "same text"}), "b\n", FILE_A, 3);
+    auto row = [this](const QImage& image, int r) {
+        return image.copy(0, r * rowHeight(), image.width(), rowHeight());
+    };
+    QImage image = host->paint();
+    EXPECT_EQ(row(image, 0), row(image, 1));
+    fFlag[2] |= FLAG_MARKED;
+    image = host->paint();
+    EXPECT_NE(row(image, 0), row(image, 1));
+    EXPECT_TRUE(view().markFont.italic());
+}
+
+TEST_F(TextCanvasTest, NoRowsWithoutValidTables) {
+    show(Numbered("a", 3), "b\n", FILE_A, 4);
+    fTablesValid = false;
+    const std::vector<QRgb> white(4, kWhite);
+    EXPECT_EQ(rowColours(4), white);
+    EXPECT_EQ(view().numLines, 0);
+}
+} // namespace
