@@ -1,5 +1,6 @@
 // Pairing lines of file A with lines of file B by their hashes, in three passes: unique pairs,
 // their expansion into runs of equal neighbours, then the remaining repeated lines in order.
+#include "merge/engine/LineIdentity.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/frame/Trace.h"
 
@@ -38,6 +39,11 @@ class FastModulo {
     uint64_t m_;
 };
 
+// Line x has hash h and the same text as line y: equal hashes alone can join different lines.
+bool identical(LineIndex x, LineIndex y, uint32_t h) {
+    return ulLineHash[x] == h && IdenticalText(x, y);
+}
+
 void link(LineIndex first, LineIndex second) {
     ltLineNext[first] = second;
     ltLinePrev[second] = first;
@@ -61,7 +67,7 @@ void MergeEngine::ChainIdenticalLines() {
 
         const uint32_t h = ulLineHash[i];
         uint32_t bucket = modN(h);
-        while (HashTable[bucket] != 0 && ulLineHash[HashTable[bucket]] != h)
+        while (HashTable[bucket] != 0 && !identical(HashTable[bucket], i, h))
             bucket = bucket + 1 == static_cast<uint32_t>(N) ? 0 : bucket + 1;
         const LineIndex p = HashTable[bucket];
 
@@ -108,13 +114,12 @@ void MergeEngine::ExpandUniquePairs() {
         } else {
             continue;
         }
-        for (LineIndex a = a0 + 1, b = b0 + 1;
-             b <= N && a <= nA && ulLineHash[a] == ulLineHash[b] && !ltLinePair[a] &&
-             !ltLinePair[b];
+        for (LineIndex a = a0 + 1, b = b0 + 1; b <= N && a <= nA && !ltLinePair[a] &&
+                                               !ltLinePair[b] && identical(a, b, ulLineHash[b]);
              ++a, ++b)
             pairAndUnchain(a, b);
         for (LineIndex a = a0 - 1, b = b0 - 1;
-             b > nA && a > 0 && ulLineHash[a] == ulLineHash[b] && !ltLinePair[a] && !ltLinePair[b];
+             b > nA && a > 0 && !ltLinePair[a] && !ltLinePair[b] && identical(a, b, ulLineHash[b]);
              --a, --b)
             pairAndUnchain(a, b);
     }
