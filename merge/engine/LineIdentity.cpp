@@ -2,6 +2,8 @@
 
 #include "merge/frame/UserOptions.h"
 
+#include <cstring>
+
 namespace {
 constexpr int kCountedBytes = 512;
 
@@ -61,8 +63,13 @@ bool sameRawLine(const char* x, const char* y) {
 } // namespace
 
 bool IdenticalText(LineIndex x, LineIndex y) {
-    if (sameRawLine(pchLine[x], pchLine[y]))
+    const int64_t span = LineSpan(x);
+    if (span > 0 && span == LineSpan(y)) {
+        if (std::memcmp(pchLine[x], pchLine[y], static_cast<size_t>(span)) == 0)
+            return true;
+    } else if (sameRawLine(pchLine[x], pchLine[y])) {
         return true;
+    }
     const bool fLeading = uoUserOptions.fIgnoreLeadingBlanks == 1;
     const bool fTrailing = uoUserOptions.fIgnoreTrailingBlanks != 0;
     const bool fAll = uoUserOptions.fIgnoreAllBlanks != 0;

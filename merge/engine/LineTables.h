@@ -71,5 +71,11 @@ extern std::string titles[3];           // display titles by FileNumber
 extern bool fNoLogo;                    // -nologo was given
 extern bool fReplace;                   // -replace was given
 
+// Bytes from the start of line `lt` to the start of the next line of the same file, when both lie
+// in the text block in that order; -1 for the last line of a file, for added lines and for any
+// line whose text was moved. The span holds the line's text and line end, unless its text now
+// ends earlier; callers that need the exact end still look for it, but only inside the span.
+int64_t LineSpan(LineIndex lt);
+
 // Copies `text` into pWriteLine, cut to fit and zero-terminated.
 void SetWriteLine(const std::string& text);

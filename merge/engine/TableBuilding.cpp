@@ -175,6 +175,40 @@ void MergeEngine::SetColours() {
         closeBlock(nA);
 }
 
+namespace {
+// Columns of the text at pch up to its first carriage return, line feed or Ctrl-Z, measured up
+// to `enough`. A line that fills its span and ends in a line feed is measured in one pass the
+// compiler vectorises; any other line byte by byte.
+int64_t lineColumns(const char* pch, int64_t span, int64_t tab, int64_t enough) {
+    if (span > 0 && span <= enough && pch[span - 1] == '\n') {
+        const auto* p = reinterpret_cast<const unsigned char*>(pch);
+        const size_t length = static_cast<size_t>(span - 1);
+        unsigned char stops = 0;
+        int64_t tabs = 0;
+        for (size_t k = 0; k < length; ++k) {
+            stops |= (p[k] == '\r') | (p[k] == '\n') | (p[k] == CTRL_Z);
+            tabs += p[k] == '\t';
+        }
+        if (!stops)
+            return static_cast<int64_t>(length) + tabs * (tab - 1);
+    }
+    int64_t columns = 0;
+    for (auto* p = reinterpret_cast<const unsigned char*>(pch); columns < enough; ++p) {
+        const unsigned char c = *p;
+        if (c <= CTRL_Z) { // one test for the usual byte
+            if (c == '\r' || c == '\n' || c == CTRL_Z)
+                break;
+            if (c == '\t') {
+                columns += tab;
+                continue;
+            }
+        }
+        ++columns;
+    }
+    return columns;
+}
+} // namespace
+
 // Width of the widest composite line in columns (a tab counts cbTab columns), plus 7, at most 512.
 void MergeEngine::CalcMaxLength() {
     TRACE_FUNCTION("MergeFrame::CalcMaxLength()");
@@ -184,20 +218,7 @@ void MergeEngine::CalcMaxLength() {
     const int64_t enough = tab >= 0 ? kMaxDisplayWidth - 7 : INT64_MAX;
     int64_t longest = 0;
     for (LineIndex lt = ltLineNext[0]; lt != 0 && longest < enough; lt = ltLineNext[lt]) {
-        int64_t columns = 0;
-        for (auto* pch = reinterpret_cast<const unsigned char*>(pchLine[lt]); columns < enough;
-             ++pch) {
-            const unsigned char c = *pch;
-            if (c <= CTRL_Z) { // one test for the usual byte
-                if (c == '\r' || c == '\n' || c == CTRL_Z)
-                    break;
-                if (c == '\t') {
-                    columns += tab;
-                    continue;
-                }
-            }
-            ++columns;
-        }
+        const int64_t columns = lineColumns(pchLine[lt], LineSpan(lt), tab, enough);
         if (columns > longest)
             longest = columns;
     }

@@ -54,7 +54,11 @@ TEST_F(ColouringTest, MaxLengthCountsTabsAndIsCapped) {
 
     engine.ReleaseMemory();
     // The widest line is a line of file B shown only in the composite; the CR ends it.
-    ASSERT_EQ(build("a\n", "a\n" + std::string(20, 'b') + "\r" + std::string(30, 'c') + "\n"), 1);
+    const std::string crLine = std::string(20, 'b') + "\r" + std::string(30, 'c') + "\n";
+    ASSERT_EQ(build("a\n", "a\n" + crLine), 1); // the last line of B
+    EXPECT_EQ(lMaxLength, 27);
+    engine.ReleaseMemory();
+    ASSERT_EQ(build("a\n", "a\n" + crLine + "z\n"), 1); // a line in the middle of B
     EXPECT_EQ(lMaxLength, 27);
 }
 
