@@ -54,6 +54,18 @@ TEST_F(InfoAreaTest, UniqueLineOfFileBOnRowThreeReportsItsNumberInFileB) {
     EXPECT_EQ(view().infoMessage(), (InfoMessage{13, {"4"}}));
 }
 
+TEST_F(InfoAreaTest, AreaShowsTheCatalogText) {
+    showPair(FILE_A);
+    focusView();
+    for (int i = 0; i < 11; ++i)
+        key(Qt::Key_Down); // to line 12, matched with line 7 of file B
+    EXPECT_EQ(host->infoArea.text(), QStringLiteral("Line 12 in file A matches line 7 in file B."));
+    key(Qt::Key_Down);
+    key(Qt::Key_Down); // line 14, moved
+    EXPECT_EQ(host->infoArea.text(),
+              QStringLiteral("Line 14 in file A was moved from line 8 in file B."));
+}
+
 TEST_F(InfoAreaTest, HiddenAreaKeepsItsText) {
     showPair(FILE_A);
     focusView();
