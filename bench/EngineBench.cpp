@@ -3,7 +3,7 @@
 // both files. Prints the ratios after the usual benchmark table.
 //
 //   build-release/bench/engine_bench            all pairs
-//   build-release/bench/engine_bench --benchmark_filter=65k
+//   build-release/bench/engine_bench --benchmark_filter=65k --benchmark_repetitions=5
 #include "bench/FilePairGenerator.h"
 #include "merge/engine/MergeEngine.h"
 
@@ -103,9 +103,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // With --benchmark_repetitions the median, reported after the repetitions, wins.
         for (const auto& run : runs)
-            if (!run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (!run.error_occurred &&
+                (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
+                times[run.run_name.str()] = run.GetAdjustedRealTime();
     }
     void printRatios() const {
         std::printf("\n%-16s %12s %12s %12s %12s\n", "pair", "diff/tables", "tables/read",

@@ -35,16 +35,6 @@ std::string titles[3];
 bool fNoLogo = false;
 bool fReplace = false;
 
-int64_t LineSpan(LineIndex lt) {
-    if (lt < 1 || lt >= lTotalLines || lt == lNumLines[FILE_A] || !pchMemBase)
-        return -1;
-    const char* start = pchLine[lt];
-    const char* next = pchLine[lt + 1];
-    if (start < pchMemBase || next <= start || next > pchMemBase + ulCompositeLength)
-        return -1;
-    return next - start;
-}
-
 void SetWriteLine(const std::string& text) {
     std::size_t n = text.size() < kWriteLineSize - 1 ? text.size() : kWriteLineSize - 1;
     std::memcpy(pWriteLine, text.data(), n);

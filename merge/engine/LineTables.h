@@ -75,7 +75,15 @@ extern bool fReplace;                   // -replace was given
 // in the text block in that order; -1 for the last line of a file, for added lines and for any
 // line whose text was moved. The span holds the line's text and line end, unless its text now
 // ends earlier; callers that need the exact end still look for it, but only inside the span.
-int64_t LineSpan(LineIndex lt);
+inline int64_t LineSpan(LineIndex lt) {
+    if (lt < 1 || lt >= lTotalLines || lt == lNumLines[FILE_A] || !pchMemBase)
+        return -1;
+    const char* start = pchLine[lt];
+    const char* next = pchLine[lt + 1];
+    if (start < pchMemBase || next <= start || next > pchMemBase + ulCompositeLength)
+        return -1;
+    return next - start;
+}
 
 // Copies `text` into pWriteLine, cut to fit and zero-terminated.
 void SetWriteLine(const std::string& text);

@@ -184,7 +184,7 @@ int64_t lineColumns(const char* pch, int64_t span, int64_t tab, int64_t enough) 
         const auto* p = reinterpret_cast<const unsigned char*>(pch);
         const size_t length = static_cast<size_t>(span - 1);
         unsigned char stops = 0;
-        int64_t tabs = 0;
+        uint16_t tabs = 0; // narrow lanes: the span is at most 505 bytes
         for (size_t k = 0; k < length; ++k) {
             stops |= (p[k] == '\r') | (p[k] == '\n') | (p[k] == CTRL_Z);
             tabs += p[k] == '\t';
