@@ -1,25 +1,16 @@
 #include "merge/engine/LineIdentity.h"
 
-#include "merge/frame/UserOptions.h"
+#include "merge/engine/CountingRules.h"
 
 #include <cstring>
 
 namespace {
-constexpr int kCountedBytes = 512;
-
-inline bool isBlank(int c) {
-    return c >= 0 && c <= 0x20;
-}
-
 // The counted bytes of one line, one at a time; -1 after the last.
 class CountedBytes {
   public:
-    CountedBytes(const char* line, bool fLeading, bool fAll, bool fCase)
-        : p_(reinterpret_cast<const unsigned char*>(line)), fAll_(fAll), fCase_(fCase) {
-        if (fLeading)
-            while (isBlank(*p_) && *p_ != '\n' && *p_ != CTRL_Z)
-                ++p_;
-    }
+    CountedBytes(const char* line, const CountingRules& rules)
+        : p_(rules.skipLeadingBlanks(reinterpret_cast<const unsigned char*>(line))),
+          fAll_(rules.fAll), fCase_(rules.fCase) {}
 
     int next() {
         while (!ended_ && counted_ < kCountedBytes) {
@@ -31,7 +22,7 @@ class CountedBytes {
             if (c == '\r' || (fAll_ && isBlank(c)))
                 continue;
             ++counted_;
-            return !fCase_ && c >= 'A' && c <= 'Z' ? c + 0x20 : c;
+            return folded(c, fCase_);
         }
         return -1;
     }
@@ -39,7 +30,7 @@ class CountedBytes {
     // True when `c` and every byte after it are blanks (or there are none).
     bool restIsBlank(int c) {
         for (; c != -1; c = next())
-            if (!isBlank(c))
+            if (!isBlank(static_cast<unsigned char>(c)))
                 return false;
         return true;
     }
@@ -70,17 +61,14 @@ bool IdenticalText(LineIndex x, LineIndex y) {
     } else if (sameRawLine(pchLine[x], pchLine[y])) {
         return true;
     }
-    const bool fLeading = uoUserOptions.fIgnoreLeadingBlanks == 1;
-    const bool fTrailing = uoUserOptions.fIgnoreTrailingBlanks != 0;
-    const bool fAll = uoUserOptions.fIgnoreAllBlanks != 0;
-    const bool fCase = uoUserOptions.fCaseSensitive != 0;
-    CountedBytes a(pchLine[x], fLeading, fAll, fCase);
-    CountedBytes b(pchLine[y], fLeading, fAll, fCase);
+    const CountingRules rules = CountingRules::FromOptions();
+    CountedBytes a(pchLine[x], rules);
+    CountedBytes b(pchLine[y], rules);
     for (;;) {
         const int ca = a.next();
         const int cb = b.next();
         if (ca != cb) // from here on only trailing blanks may differ
-            return fTrailing && !fAll && a.restIsBlank(ca) && b.restIsBlank(cb);
+            return rules.fTrailing && !rules.fAll && a.restIsBlank(ca) && b.restIsBlank(cb);
         if (ca == -1)
             return true;
     }

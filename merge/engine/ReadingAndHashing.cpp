@@ -1,8 +1,8 @@
 // Loading a file into the text block and giving every line its hash.
+#include "merge/engine/CountingRules.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/frame/MessageCatalog.h"
 #include "merge/frame/Trace.h"
-#include "merge/frame/UserOptions.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,15 +16,8 @@ constexpr int MSG_EMPTY = 6;
 // Both files and their two terminators must fit a 32-bit length.
 constexpr int64_t kMaxFileLength = 0x7FFFFFFE;
 
-constexpr int kHashedBytes = 512; // only this many counted bytes of a line reach its hash
-
 void failWith(int message, const std::string& fileName) {
     SetWriteLine(GetMessage(message, {fileName}));
-}
-
-// A blank is any byte from 0x00 to 0x20: space, tab, CR, LF and the other control bytes.
-inline bool isBlank(unsigned char c) {
-    return c <= 0x20;
 }
 } // namespace
 
@@ -95,17 +88,13 @@ bool MergeEngine::ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t*
 // vectorises; with it, byte by byte.
 namespace {
 struct Multipliers {
-    uint32_t ulRandom[kHashedBytes];
+    uint32_t ulRandom[kCountedBytes];
     Multipliers() {
         ulRandom[0] = 0xABCDEF01u;
-        for (int k = 1; k < kHashedBytes; ++k)
+        for (int k = 1; k < kCountedBytes; ++k)
             ulRandom[k] = 5u * ulRandom[k - 1] + 0xABCDEF01u;
     }
 };
-
-inline unsigned char folded(unsigned char c, bool fCase) {
-    return !fCase && c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 0x20) : c;
-}
 
 // Sum of p[k] * ulRandom[k] for k < n, n <= 512: one run of counted bytes.
 __attribute__((target_clones("avx2", "default"))) uint32_t
@@ -114,7 +103,7 @@ hashRun(const unsigned char* p, size_t n, const uint32_t* ulRandom, bool fCase) 
     if (fCase) {
         for (size_t k = 0; k < n; ++k)
             sum += p[k] * ulRandom[k];
-    } else {
+    } else { // folded(), in a form the compiler vectorises
         for (size_t k = 0; k < n; ++k) {
             uint32_t c = p[k];
             sum += (c - 'A' < 26u ? c + 0x20 : c) * ulRandom[k];
@@ -138,17 +127,17 @@ LineHash hashCountedBytes(const unsigned char* pch, const unsigned char* pchNext
     for (size_t k = 0; k < length; ++k)
         anyCR |= pch[k] == '\r';
     if (!anyCR) { // the usual line: one run
-        size_t n = std::min<size_t>(length, kHashedBytes);
+        size_t n = std::min<size_t>(length, kCountedBytes);
         line.ulHashVal = hashRun(pch, n, ulRandom, fCase);
         line.usRandomIndex = static_cast<int>(n);
         line.pchEnd = pch + n;
         return line;
     }
     line.pchEnd = pch;
-    while (pch < pchNext && line.usRandomIndex < kHashedBytes) {
+    while (pch < pchNext && line.usRandomIndex < kCountedBytes) {
         auto* cr = static_cast<const unsigned char*>(std::memchr(pch, '\r', pchNext - pch));
         const unsigned char* runEnd = cr ? cr : pchNext;
-        size_t n = std::min<size_t>(runEnd - pch, kHashedBytes - line.usRandomIndex);
+        size_t n = std::min<size_t>(runEnd - pch, kCountedBytes - line.usRandomIndex);
         line.ulHashVal += hashRun(pch, n, ulRandom + line.usRandomIndex, fCase);
         line.usRandomIndex += static_cast<int>(n);
         line.pchEnd = pch + n;
@@ -170,29 +159,20 @@ uint32_t withoutTrailingBlanks(const unsigned char* pchStart, const LineHash& li
     return ulHashVal;
 }
 
-// The byte-by-byte hash of one line starting at pch; leaves pch after its line feed, or on the
-// Ctrl-Z that ends the file.
-uint32_t hashByteByByte(const unsigned char*& pch, const uint32_t* ulRandom, bool fTrailing,
-                        bool fAll, bool fCase) {
+// The hash of one line under "ignore all blanks", where trailing blanks cannot matter: its
+// non-blank bytes, the first 512 of them. Leaves pch after the line feed, or on the Ctrl-Z that
+// ends the file.
+uint32_t hashNonBlankBytes(const unsigned char*& pch, const uint32_t* ulRandom, bool fCase) {
     uint32_t ulHashVal = 0;
-    uint32_t ulLastNonBlankHashVal = 0;
     int usRandomIndex = 0;
-    for (;;) {
-        unsigned char c = *pch;
-        if (c == CTRL_Z)
-            break;
-        bool counts = !(fAll && isBlank(c)) && c != '\r' && usRandomIndex < kHashedBytes;
-        if (counts) {
-            c = folded(c, fCase);
-            ulHashVal += c * ulRandom[usRandomIndex++];
-            if (fTrailing && !isBlank(c))
-                ulLastNonBlankHashVal = ulHashVal;
-        }
+    for (unsigned char c; (c = *pch) != CTRL_Z;) {
         ++pch;
+        if (!isBlank(c) && usRandomIndex < kCountedBytes)
+            ulHashVal += folded(c, fCase) * ulRandom[usRandomIndex++];
         if (c == '\n')
             break;
     }
-    return fTrailing && !fAll ? ulLastNonBlankHashVal : ulHashVal;
+    return ulHashVal;
 }
 } // namespace
 
@@ -201,10 +181,7 @@ LineIndex MergeEngine::MakeHashValues(char* pchChar, LineIndex ltIndex) {
     static const Multipliers multipliers;
     const uint32_t* ulRandom = multipliers.ulRandom;
 
-    const bool fLeading = uoUserOptions.fIgnoreLeadingBlanks == 1;
-    const bool fTrailing = uoUserOptions.fIgnoreTrailingBlanks != 0;
-    const bool fAll = uoUserOptions.fIgnoreAllBlanks != 0;
-    const bool fCase = uoUserOptions.fCaseSensitive != 0;
+    const CountingRules rules = CountingRules::FromOptions();
 
     const unsigned char* pch = reinterpret_cast<const unsigned char*>(pchChar);
     // The text always ends in a Ctrl-Z; the first one ends it for the comparison.
@@ -213,17 +190,15 @@ LineIndex MergeEngine::MakeHashValues(char* pchChar, LineIndex ltIndex) {
         if (ltIndex >= kMaxLines)
             return kMaxLines;
         pchLine[ltIndex] = const_cast<char*>(reinterpret_cast<const char*>(pch));
-        if (fLeading)
-            while (isBlank(*pch) && *pch != '\n' && *pch != CTRL_Z)
-                ++pch;
-        if (fAll) {
-            ulLineHash[ltIndex] = hashByteByByte(pch, ulRandom, fTrailing, fAll, fCase);
+        pch = rules.skipLeadingBlanks(pch);
+        if (rules.fAll) {
+            ulLineHash[ltIndex] = hashNonBlankBytes(pch, ulRandom, rules.fCase);
         } else {
             auto* lf = static_cast<const unsigned char*>(std::memchr(pch, '\n', pchCtrlZ - pch));
             const unsigned char* pchNext = lf ? lf + 1 : pchCtrlZ;
-            LineHash line = hashCountedBytes(pch, pchNext, ulRandom, fCase);
+            LineHash line = hashCountedBytes(pch, pchNext, ulRandom, rules.fCase);
             ulLineHash[ltIndex] =
-                fTrailing ? withoutTrailingBlanks(pch, line, ulRandom) : line.ulHashVal;
+                rules.fTrailing ? withoutTrailingBlanks(pch, line, ulRandom) : line.ulHashVal;
             pch = pchNext;
         }
         ++ltIndex;
