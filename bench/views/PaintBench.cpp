@@ -3,7 +3,7 @@
 #include "ViewsHost.h"
 
 #include "merge/engine/MergeEngine.h"
-#include "merge/views/ViewState.h"
+#include "merge/engine/ViewState.h"
 
 #include <QApplication>
 #include <QImage>

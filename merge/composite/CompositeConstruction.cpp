@@ -1,10 +1,10 @@
 // Ordering file A and file B into the composite list: every matched block once (by its A lines),
 // every unmatched or moved line of either file at its own place.
 #include "merge/engine/MergeEngine.h"
-#include "merge/frame/MessageBox.h"
-#include "merge/frame/StringTable.h"
-#include "merge/frame/Trace.h"
-#include "merge/frame/UserOptions.h"
+#include "merge/engine/UserOptions.h"
+#include "merge/toolkit/MessageBox.h"
+#include "merge/toolkit/StringTable.h"
+#include "merge/toolkit/Trace.h"
 
 #include <cstdlib>
 #include <vector>

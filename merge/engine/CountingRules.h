@@ -2,7 +2,7 @@
 // comparison of lines whose hashes are equal: both must apply exactly the same rules.
 #pragma once
 #include "merge/engine/LineTables.h"
-#include "merge/frame/UserOptions.h"
+#include "merge/engine/UserOptions.h"
 
 // Only this many counted bytes of a line take part in a comparison.
 constexpr int kCountedBytes = 512;

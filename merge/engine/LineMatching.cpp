@@ -2,7 +2,7 @@
 // their expansion into runs of equal neighbours, then the remaining repeated lines in order.
 #include "merge/engine/LineIdentity.h"
 #include "merge/engine/MergeEngine.h"
-#include "merge/frame/Trace.h"
+#include "merge/toolkit/Trace.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 // Allocation of the line tables and their release.
 #include "merge/engine/MergeEngine.h"
-#include "merge/frame/MessageBox.h"
-#include "merge/frame/StringTable.h"
-#include "merge/frame/Trace.h"
+#include "merge/toolkit/MessageBox.h"
+#include "merge/toolkit/StringTable.h"
+#include "merge/toolkit/Trace.h"
 
 #include <cstdlib>
 

@@ -61,7 +61,7 @@ class MergeEngine {
     void Add(LineIndex* pltIndex, LineIndex* pltPrecLine);
     bool OverwriteComposite();
 
-    // --- View state (merge/views/ViewState.cpp) ---
+    // --- View state (merge/engine/ViewState.cpp) ---
     // RelLine with entry and exit trace lines.
     LineIndex RelLine(LineIndex ltBaseLine, int32_t sInc);
 
@@ -70,7 +70,8 @@ class MergeEngine {
     virtual void* frameWindow() { return nullptr; } // owner of message boxes
     virtual void postCommand(int /*id*/) {}         // delivered after the running handler returns
     virtual void setWaitPointer() {}
-    virtual void setTitleLine(const std::string& /*title*/) {}
+    // Puts the title of the file the views show on the title line above the view.
+    virtual void showTitleLine() {}
 
   private:
     void outOfMemory();

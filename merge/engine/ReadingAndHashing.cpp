@@ -1,8 +1,8 @@
 // Loading a file into the text block and giving every line its hash.
 #include "merge/engine/CountingRules.h"
 #include "merge/engine/MergeEngine.h"
-#include "merge/frame/MessageCatalog.h"
-#include "merge/frame/Trace.h"
+#include "merge/toolkit/MessageCatalog.h"
+#include "merge/toolkit/Trace.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,9 @@
 // A whole comparison: load and hash, match, colour the matched blocks, build the composite,
 // measure the display width, and tell the frame the outcome.
 #include "merge/engine/MergeEngine.h"
-#include "merge/frame/StringTable.h"
-#include "merge/frame/Trace.h"
-#include "merge/frame/UserOptions.h"
-#include "merge/views/ViewState.h"
+#include "merge/engine/UserOptions.h"
+#include "merge/toolkit/StringTable.h"
+#include "merge/toolkit/Trace.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -230,6 +229,6 @@ void MergeEngine::ClearTables() {
     TRACE_FUNCTION("MergeFrame::ClearTables()");
     setWaitPointer();
     titles[COMPOSITE] = LoadString(STR_COMPOSITE);
-    setTitleLine(titles[file]);
+    showTitleLine();
     fTablesValid = false;
 }

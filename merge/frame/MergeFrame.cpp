@@ -33,6 +33,4 @@ void MergeFrame::setWaitPointer() {
     setCursor(Qt::WaitCursor);
 }
 
-void MergeFrame::setTitleLine(const std::string& title) {
-    setWindowTitle(QString::fromLocal8Bit(title.c_str()));
-}
+void MergeFrame::showTitleLine() {}

@@ -32,5 +32,5 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     void* frameWindow() override { return static_cast<QWidget*>(this); }
     void postCommand(int id) override;
     void setWaitPointer() override;
-    void setTitleLine(const std::string& title) override;
+    void showTitleLine() override;
 };

@@ -1,9 +1,9 @@
 #include "merge/views/BarCanvas.h"
 
 #include "merge/engine/LineTables.h"
-#include "merge/frame/Trace.h"
-#include "merge/frame/UserOptions.h"
-#include "merge/views/ViewState.h"
+#include "merge/engine/UserOptions.h"
+#include "merge/engine/ViewState.h"
+#include "merge/toolkit/Trace.h"
 
 #include <QPainter>
 #include <QStyle>

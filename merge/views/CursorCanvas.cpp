@@ -1,6 +1,6 @@
 #include "merge/views/CursorCanvas.h"
 
-#include "merge/frame/Trace.h"
+#include "merge/toolkit/Trace.h"
 #include "merge/views/ColourCodes.h"
 
 #include <QPalette>

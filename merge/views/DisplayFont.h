@@ -1,6 +1,6 @@
 // The text view's font from the options' face name and point size.
 #pragma once
-#include "merge/frame/UserOptions.h"
+#include "merge/engine/UserOptions.h"
 
 #include <QFont>
 

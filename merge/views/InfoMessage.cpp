@@ -1,6 +1,6 @@
 #include "merge/views/InfoMessage.h"
 
-#include "merge/views/ViewState.h"
+#include "merge/engine/ViewState.h"
 
 namespace {
 constexpr int MSG_PASTED = 9;

@@ -1,8 +1,8 @@
 #include "merge/views/PrintableLine.h"
 
 #include "common/mbcs/mbcs.h"
-#include "merge/frame/UserOptions.h"
-#include "merge/views/ViewState.h"
+#include "merge/engine/UserOptions.h"
+#include "merge/engine/ViewState.h"
 
 #include <cstdio>
 

@@ -1,13 +1,13 @@
 #include "merge/views/TextCanvas.h"
 
-#include "merge/frame/MessageCatalog.h"
-#include "merge/frame/Trace.h"
-#include "merge/frame/UserOptions.h"
+#include "merge/engine/UserOptions.h"
+#include "merge/engine/ViewState.h"
+#include "merge/toolkit/MessageCatalog.h"
+#include "merge/toolkit/Trace.h"
 #include "merge/views/BarCanvas.h"
 #include "merge/views/ColourCodes.h"
 #include "merge/views/CursorCanvas.h"
 #include "merge/views/PrintableLine.h"
-#include "merge/views/ViewState.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "support/EngineFixture.h"
 
-#include "merge/frame/UserOptions.h"
-#include "merge/views/ViewState.h"
+#include "merge/engine/UserOptions.h"
+#include "merge/engine/ViewState.h"
 
 #include <fstream>
 #include <random>

@@ -1,7 +1,7 @@
 // Builds the line tables from two small files written by the test, with no window.
 #pragma once
 #include "merge/engine/MergeEngine.h"
-#include "merge/frame/MessageBox.h"
+#include "merge/toolkit/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +13,13 @@
 class RecordingEngine : public MergeEngine {
   public:
     std::vector<int> posted;
-    std::string titleLine;
+    int titleLineShown = 0;
     bool waitPointer = false;
 
   protected:
     void postCommand(int id) override { posted.push_back(id); }
     void setWaitPointer() override { waitPointer = true; }
-    void setTitleLine(const std::string& title) override { titleLine = title; }
+    void showTitleLine() override { ++titleLineShown; }
 };
 
 // Each test starts from released tables, default options, the composite shown, and a temporary

@@ -1,7 +1,7 @@
 // The order and backgrounds of the composite built from small file pairs.
 #include "support/EngineFixture.h"
 
-#include "merge/frame/UserOptions.h"
+#include "merge/engine/UserOptions.h"
 
 namespace {
 struct CompositeCase {

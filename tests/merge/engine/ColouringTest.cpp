@@ -1,7 +1,7 @@
 // Matched-block colours, the display width and what a build tells the frame.
 #include "support/EngineFixture.h"
 
-#include "merge/frame/UserOptions.h"
+#include "merge/engine/UserOptions.h"
 
 namespace {
 class ColouringTest : public EngineTest {

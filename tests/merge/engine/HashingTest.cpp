@@ -1,6 +1,6 @@
 #include "support/EngineFixture.h"
 
-#include "merge/frame/UserOptions.h"
+#include "merge/engine/UserOptions.h"
 
 #include <random>
 

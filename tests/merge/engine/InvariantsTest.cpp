@@ -3,7 +3,7 @@
 // of file A and exactly those lines of file B whose partner is not placed.
 #include "support/EngineFixture.h"
 
-#include "merge/frame/UserOptions.h"
+#include "merge/engine/UserOptions.h"
 
 #include <random>
 #include <set>

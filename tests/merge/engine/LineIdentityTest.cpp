@@ -2,7 +2,7 @@
 #include "merge/engine/LineIdentity.h"
 #include "support/EngineFixture.h"
 
-#include "merge/frame/UserOptions.h"
+#include "merge/engine/UserOptions.h"
 
 #include <random>
 

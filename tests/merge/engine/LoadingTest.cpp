@@ -1,8 +1,8 @@
 // Loading both files: the failure text each bad input leaves, and inputs that must work.
 #include "support/EngineFixture.h"
 
-#include "merge/frame/MessageCatalog.h"
-#include "merge/frame/StringTable.h"
+#include "merge/toolkit/MessageCatalog.h"
+#include "merge/toolkit/StringTable.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,8 @@
 // The options record's stored image and its round trip through the profile.
-#include "merge/frame/UserOptions.h"
-#include "merge/frame/Profile.h"
-#include "merge/frame/Trace.h"
+#include "merge/engine/UserOptions.h"
+#include "merge/frame/StoredOptions.h"
+#include "merge/toolkit/Profile.h"
+#include "merge/toolkit/Trace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The difference bar's blocks, joining lines and visible-range markers.
 #include "ViewsFixture.h"
 
-#include "merge/frame/UserOptions.h"
-#include "merge/views/ViewState.h"
+#include "merge/engine/UserOptions.h"
+#include "merge/engine/ViewState.h"
 
 namespace {
 using Graphic = BarCanvas::Graphic;

@@ -1,8 +1,8 @@
 // The information area's description of the current line.
 #include "ViewsFixture.h"
 
-#include "merge/frame/UserOptions.h"
-#include "merge/views/ViewState.h"
+#include "merge/engine/UserOptions.h"
+#include "merge/engine/ViewState.h"
 
 namespace {
 // A: x1 ... x11 unique, S (line 12, matched with line 7 of B), P, Q.

@@ -1,9 +1,9 @@
 #include "ViewsFixture.h"
 
 #include "common/mbcs/mbcs.h"
-#include "merge/frame/UserOptions.h"
+#include "merge/engine/UserOptions.h"
+#include "merge/engine/ViewState.h"
 #include "merge/views/PrintableLine.h"
-#include "merge/views/ViewState.h"
 
 namespace {
 // A: alpha, a<TAB>b, same, 600 x's, 600 tabs. B: same, beta (index 7, line 2 of file B).

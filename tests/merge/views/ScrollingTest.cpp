@@ -2,7 +2,7 @@
 // row and ltViewTopLine.
 #include "ViewsFixture.h"
 
-#include "merge/views/ViewState.h"
+#include "merge/engine/ViewState.h"
 
 #include <QScrollBar>
 

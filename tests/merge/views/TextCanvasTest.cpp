@@ -1,9 +1,9 @@
 // Painting and geometry of the text view.
 #include "ViewsFixture.h"
 
-#include "merge/frame/UserOptions.h"
+#include "merge/engine/UserOptions.h"
+#include "merge/engine/ViewState.h"
 #include "merge/views/ColourCodes.h"
-#include "merge/views/ViewState.h"
 
 #include <QScrollBar>
 

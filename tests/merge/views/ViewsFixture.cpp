@@ -1,8 +1,8 @@
 #include "ViewsFixture.h"
 
-#include "merge/frame/UserOptions.h"
+#include "merge/engine/UserOptions.h"
+#include "merge/engine/ViewState.h"
 #include "merge/views/DisplayFont.h"
-#include "merge/views/ViewState.h"
 
 #include <QApplication>
 #include <QFontMetrics>

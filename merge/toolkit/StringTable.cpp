@@ -1,4 +1,4 @@
-#include "merge/frame/StringTable.h"
+#include "merge/toolkit/StringTable.h"
 
 #include <map>
 

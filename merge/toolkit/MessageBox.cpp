@@ -1,4 +1,4 @@
-#include "merge/frame/MessageBox.h"
+#include "merge/toolkit/MessageBox.h"
 
 #include <utility>
 

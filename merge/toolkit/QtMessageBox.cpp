@@ -1,6 +1,6 @@
-#include "merge/frame/QtMessageBox.h"
+#include "merge/toolkit/QtMessageBox.h"
 
-#include "merge/frame/MessageBox.h"
+#include "merge/toolkit/MessageBox.h"
 
 #include <QMessageBox>
 #include <QWidget>

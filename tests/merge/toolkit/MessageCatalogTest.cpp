@@ -1,5 +1,5 @@
-#include "merge/frame/MessageCatalog.h"
-#include "merge/frame/StringTable.h"
+#include "merge/toolkit/MessageCatalog.h"
+#include "merge/toolkit/StringTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "merge/frame/UserOptions.h"
+#include "merge/engine/UserOptions.h"
 
-#include "merge/frame/Trace.h"
+#include "merge/toolkit/Trace.h"
 
 #include <bit>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "merge/frame/MessageCatalog.h"
+#include "merge/toolkit/MessageCatalog.h"
 
-#include "merge/frame/StringTable.h"
+#include "merge/toolkit/StringTable.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,8 +1,8 @@
 // Displayed lines and RelLine over a composite with excluded lines.
 #include "support/EngineFixture.h"
 
-#include "merge/frame/UserOptions.h"
-#include "merge/views/ViewState.h"
+#include "merge/engine/UserOptions.h"
+#include "merge/engine/ViewState.h"
 
 namespace {
 class ViewStateTest : public EngineTest {

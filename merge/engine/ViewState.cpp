@@ -1,8 +1,8 @@
-#include "merge/views/ViewState.h"
+#include "merge/engine/ViewState.h"
 
 #include "merge/engine/MergeEngine.h"
-#include "merge/frame/Trace.h"
-#include "merge/frame/UserOptions.h"
+#include "merge/engine/UserOptions.h"
+#include "merge/toolkit/Trace.h"
 
 FileNumber file = COMPOSITE;
 LineIndex ltViewTopLine = 0;

@@ -14,9 +14,3 @@ QByteArray Read(const QString& application, const QString& key);
 // Adds or replaces the entry.
 void Write(const QString& application, const QString& key, const QByteArray& value);
 } // namespace Profile
-
-// Reads "Options" under "VXMERGE2" over uoUserOptions; a stored value that is not exactly 96
-// bytes long is ignored and the current values stay. Traces every field.
-void ReadUserOptions();
-// Adds or replaces "Options" under "VXMERGE2" with the image of uoUserOptions.
-void WriteUserOptions();

@@ -1,7 +1,4 @@
-#include "merge/frame/Profile.h"
-
-#include "merge/frame/Trace.h"
-#include "merge/frame/UserOptions.h"
+#include "merge/toolkit/Profile.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -16,8 +13,6 @@ QString settingsKey(const QString& application, const QString& key) {
     return application + QLatin1Char('/') + key;
 }
 
-const QString kApplication = QStringLiteral("VXMERGE2");
-const QString kOptions = QStringLiteral("Options");
 } // namespace
 
 QString Profile::Path() {
@@ -44,23 +39,4 @@ QByteArray Profile::Read(const QString& application, const QString& key) {
 void Profile::Write(const QString& application, const QString& key, const QByteArray& value) {
     QSettings settings(Path(), QSettings::IniFormat);
     settings.setValue(settingsKey(application, key), value);
-}
-
-void ReadUserOptions() {
-    TRACE_FUNCTION("ReadUserOptions()");
-    if (Profile::Test(kApplication, kOptions)) {
-        TRACE_TEXT("Reading uoUserOptions from profile");
-        QByteArray stored = Profile::Read(kApplication, kOptions);
-        if (!OptionsFromImage(std::string_view(stored.constData(), stored.size()), uoUserOptions))
-            TRACE_TEXT("Stored options have " + std::to_string(stored.size()) +
-                       " bytes, not 96: ignored");
-    }
-    TraceUserOptions(uoUserOptions);
-}
-
-void WriteUserOptions() {
-    TRACE_FUNCTION("WriteUserOptions()");
-    OptionsImage image = OptionsToImage(uoUserOptions);
-    Profile::Write(kApplication, kOptions,
-                   QByteArray(reinterpret_cast<const char*>(image.data()), image.size()));
 }

@@ -1,4 +1,4 @@
-#include "merge/frame/Trace.h"
+#include "merge/toolkit/Trace.h"
 
 #include <cstdio>
 #include <cstdlib>
