@@ -1,5 +1,7 @@
 #include "merge/toolkit/MessageBox.h"
 
+#include "merge/toolkit/ModalDepth.h"
+
 #include <utility>
 
 namespace {
@@ -14,7 +16,17 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
 }
 
 MsgAnswer ShowMessageBox(const MessageBoxRequest& request) {
+    ModalScope scope;
     if (currentHandler())
         return currentHandler()(request);
-    return request.buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Yes;
+    // Nobody can be asked: take the answer that changes nothing.
+    switch (request.buttons) {
+    case MsgButtons::Ok:
+        return MsgAnswer::Ok;
+    case MsgButtons::YesNo:
+        return MsgAnswer::No;
+    case MsgButtons::YesNoCancel:
+        return MsgAnswer::Cancel;
+    }
+    return MsgAnswer::Cancel;
 }

@@ -21,7 +21,7 @@ struct MessageBoxRequest {
 using MessageBoxHandler = std::function<MsgAnswer(const MessageBoxRequest&)>;
 
 // Installs `handler` and returns the one it replaces. Without a handler every box is answered
-// with its first button (OK or Yes).
+// with the button that changes nothing: OK, No, or Cancel.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 MsgAnswer ShowMessageBox(const MessageBoxRequest& request);

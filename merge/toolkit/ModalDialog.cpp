@@ -1,0 +1,25 @@
+#include "merge/toolkit/ModalDialog.h"
+
+#include "merge/toolkit/ModalDepth.h"
+
+#include <QDialog>
+
+#include <utility>
+
+namespace {
+ModalDialogHandler& currentHandler() {
+    static ModalDialogHandler handler;
+    return handler;
+}
+} // namespace
+
+ModalDialogHandler SetModalDialogHandler(ModalDialogHandler handler) {
+    return std::exchange(currentHandler(), std::move(handler));
+}
+
+int ShowModal(QDialog& dialog) {
+    ModalScope scope;
+    if (currentHandler())
+        return currentHandler()(dialog);
+    return dialog.exec();
+}
