@@ -1,36 +1,200 @@
 #include "merge/frame/MergeFrame.h"
 
+#include "merge/engine/LineTables.h"
+#include "merge/engine/UserOptions.h"
+#include "merge/engine/ViewState.h"
+#include "merge/toolkit/Accelerators.h"
+#include "merge/toolkit/CommandIds.h"
+#include "merge/toolkit/ModalDepth.h"
+#include "merge/toolkit/StringTable.h"
+#include "merge/toolkit/Trace.h"
+#include "merge/views/BarCanvas.h"
+#include "merge/views/ColourCodes.h"
+#include "merge/views/CursorCanvas.h"
+#include "merge/views/DisplayFont.h"
+#include "merge/views/TextCanvas.h"
+
+#include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStyle>
+#include <QTimer>
 
 const QEvent::Type CommandEvent::kType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
-MergeFrame::MergeFrame(QWidget* parent) : QMainWindow(parent) {}
+namespace {
+constexpr int STR_COMPOSITE = 48;
+constexpr int STR_COMPOSITE_EDITED = 49;
+constexpr int STR_PRODUCT = 50;
 
-bool MergeFrame::command(int id) {
-    switch (id) {
-    case UM_TABLES_MADE:
-    case UM_FAIL:
-        unsetCursor();
-        return true;
-    default:
-        return false;
-    }
+int scrollBarWidth(const QWidget* w) {
+    return w->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+} // namespace
+
+// Construction reads like the order of its steps: children, titles, font, layout, menu state.
+MergeFrame::MergeFrame() : QMainWindow(nullptr) {
+    TRACE_FUNCTION("MergeFrame::MergeFrame()");
+    createChildren();
+    createMenus();
+    compositeTitle = LoadString(STR_COMPOSITE);
+    compChangedTitle = LoadString(STR_COMPOSITE_EDITED);
+
+    const QFont font = DisplayFont(uoUserOptions);
+    TRACE_TEXT("Initial font is " + font.family().toStdString() + " " +
+               std::to_string(font.pointSize()));
+    textCanvas->setFont(font);
+    staticText->setText(QStringLiteral(" "));
+    layOut();
+
+    setWindowTitle(QString::fromUtf8(LoadString(STR_PRODUCT)));
+    setTitleLine();
+    setInitialMenuState();
+    titles[COMPOSITE] = compositeTitle;
+
+    pendingTimer_ = new QTimer(this);
+    pendingTimer_->setInterval(20);
+    connect(pendingTimer_, &QTimer::timeout, this, &MergeFrame::deliverPendingCommands);
+    resize(960, 680);
 }
 
-bool MergeFrame::event(QEvent* e) {
-    if (e->type() == CommandEvent::kType) {
-        command(static_cast<CommandEvent*>(e)->id());
-        return true;
-    }
-    return QMainWindow::event(e);
+MergeFrame::~MergeFrame() {
+    TRACE_FUNCTION("MergeFrame::~MergeFrame()");
 }
 
-void MergeFrame::postCommand(int id) {
-    QCoreApplication::postEvent(this, new CommandEvent(id));
+void MergeFrame::createChildren() {
+    auto* client = new QWidget(this);
+    infoArea = new QLabel(client);
+    infoArea->setTextFormat(Qt::PlainText);
+    infoArea->setMargin(2);
+    cursorCanvas = new CursorCanvas(client);
+    barCanvas = new BarCanvas(client);
+    textCanvas = new TextCanvas(client, infoArea, cursorCanvas, *barCanvas);
+    staticText = new QLabel(client);
+    staticText->setTextFormat(Qt::PlainText);
+    staticText->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    staticText->setAutoFillBackground(true);
+    setCentralWidget(client);
+    // Keys reach the frame's accelerators before any child sees them.
+    for (QWidget* w : {static_cast<QWidget*>(textCanvas), textCanvas->viewport(),
+                       static_cast<QWidget*>(cursorCanvas), static_cast<QWidget*>(barCanvas),
+                       static_cast<QWidget*>(this)})
+        w->installEventFilter(this);
+}
+
+// The title line and the information area span the marker column and the view; the bar runs the
+// whole height on the right. Thin separators come from one pixel of spacing.
+void MergeFrame::layOut() {
+    const int sb = scrollBarWidth(this);
+    grid_ = new QGridLayout(centralWidget());
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setSpacing(1);
+    grid_->addWidget(staticText, 0, 0, 1, 2);
+    grid_->addWidget(cursorCanvas, 1, 0);
+    grid_->addWidget(textCanvas, 1, 1);
+    grid_->addWidget(infoArea, 2, 0, 1, 2);
+    grid_->addWidget(barCanvas, 0, 2, 3, 1);
+    grid_->setColumnStretch(1, 1);
+    grid_->setRowStretch(1, 1);
+    cursorCanvas->setFixedWidth(2 * sb);
+    barCanvas->setFixedWidth(7 * sb);
+    staticText->setFixedHeight(staticText->sizeHint().height());
+    infoArea->setFixedHeight(infoArea->sizeHint().height() + 4);
+    showInformationArea(uoUserOptions.fShowInformationArea != 0);
+}
+
+void MergeFrame::setInitialMenuState() {
+    if (!uoUserOptions.fShowExcludedLines) {
+        setItemEnabled(MID_INCLUDE_BLOCK, false);
+        setItemEnabled(MID_INCLUDE_LINE, false);
+    }
+    setItemEnabled(MID_COPY, false);
+    setItemEnabled(MID_VIEW_COMPOSITE, false);
+    refreshChecks();
+}
+
+void MergeFrame::showInformationArea(bool show) {
+    infoArea->setVisible(show);
+    if (show)
+        textCanvas->showInfoArea();
+}
+
+void MergeFrame::setTitleLine() {
+    staticText->setText(QString::fromUtf8(titles[file]));
+    QPalette palette = staticText->palette();
+    const QColor background = QColor::fromRgb(ColourRgb(uoUserOptions.lColour[5 + file] & 15));
+    palette.setColor(QPalette::Window, background);
+    // Dark backgrounds take white text, light ones black.
+    palette.setColor(QPalette::WindowText, background.lightness() < 110 ? Qt::white : Qt::black);
+    staticText->setPalette(palette);
+}
+
+void MergeFrame::showTitleLine() {
+    setTitleLine();
+}
+
+void MergeFrame::start() {
+    TRACE_FUNCTION("MergeFrame::start()");
+    setWaitPointer();
+    MakeTables();
+    setTitleLine();
 }
 
 void MergeFrame::setWaitPointer() {
     setCursor(Qt::WaitCursor);
 }
 
-void MergeFrame::showTitleLine() {}
+// --- Event plumbing ---
+
+void MergeFrame::postCommand(int id) {
+    QCoreApplication::postEvent(this, new CommandEvent(id));
+}
+
+bool MergeFrame::event(QEvent* e) {
+    if (e->type() == CommandEvent::kType) {
+        const int id = static_cast<CommandEvent*>(e)->id();
+        if (ModalDepth() > 0 || !pendingCommands_.empty()) {
+            // A box is open: its event loop delivered this. The command waits for the frame.
+            pendingCommands_.push_back(id);
+            pendingTimer_->start();
+        } else {
+            command(id);
+        }
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void MergeFrame::deliverPendingCommands() {
+    while (ModalDepth() == 0 && !pendingCommands_.empty()) {
+        const int id = pendingCommands_.front();
+        pendingCommands_.pop_front();
+        command(id);
+    }
+    if (pendingCommands_.empty())
+        pendingTimer_->stop();
+}
+
+bool MergeFrame::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        const int id = MatchAccelerator(*static_cast<QKeyEvent*>(e));
+        if (id != 0) {
+            if (commandReachable(id))
+                command(id);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void MergeFrame::closeEvent(QCloseEvent* e) {
+    if (!closing_ && systemCommand()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    emit closed();
+}

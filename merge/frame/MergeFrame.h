@@ -1,11 +1,29 @@
-// The main window of the merge program. The comparison operations are its members through
-// MergeEngine; this class adds what they need of a window: the owner of message boxes, command
-// events posted to itself, the wait pointer and the title line.
+// The main window of the merge program and the dispatcher of every command. The comparison
+// operations are its members through MergeEngine; this class adds the windows that show a file,
+// the menu, the accelerators, and the handling of each command id.
+//
+// Layout: the title line (the title of the file shown) above the text view, the information area
+// below it, the cursor marker column left of both, the difference bar right of everything.
 #pragma once
 #include "merge/engine/MergeEngine.h"
 
 #include <QEvent>
 #include <QMainWindow>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+class BarCanvas;
+class CursorCanvas;
+class QAction;
+class QGridLayout;
+class QLabel;
+class QMenu;
+class QTimer;
+class TextCanvas;
 
 // A command id posted to the frame, delivered to MergeFrame::command after the running handler
 // returns.
@@ -22,15 +40,96 @@ class CommandEvent : public QEvent {
 class MergeFrame : public QMainWindow, public MergeEngine {
     Q_OBJECT
   public:
-    explicit MergeFrame(QWidget* parent = nullptr);
+    // Builds the frame and its children; reads the options record for fonts, checks and layout.
+    MergeFrame();
+    ~MergeFrame() override;
 
-    // Handles command `id`; true when handled.
+    // --- Start-up (CommandLine.cpp) ---
+    // Walks `arguments` (argument 0 is the program) and sets files, titles, fNoLogo and fReplace.
+    // Returns -1 after a flag error (its box shown), else 1 + the number of file names.
+    int processFlags(const std::vector<std::string>& arguments);
+    // Wait pointer, MakeTables, the title line of the file shown.
+    void start();
+
+    // --- Commands (Commands.cpp) ---
+    // Handles command `id`; true only for Copy and a successful Paste. While the tables are not
+    // valid every command but UM_FAIL is refused without effect.
     virtual bool command(int id);
+    // The system close: asks to save a changed composite; true when the close is refused.
+    bool systemCommand();
+    // An application link of the help: the colour-help window.
+    bool hyperlinkSelect();
+
+    // --- Windows ---
+    TextCanvas* textCanvas;     // the text view, id 1001
+    QLabel* staticText;         // the title line above the view, id 1006
+    QLabel* infoArea;           // the information area below the view
+    BarCanvas* barCanvas;       // the difference bar, id 1003
+    CursorCanvas* cursorCanvas; // the cursor marker column, id 1004
+
+    std::string compositeTitle;         // string 48, "Composite"
+    std::string compChangedTitle;       // string 49, "Composite (EDITED)"
+    int32_t sFileLine[3] = {1, 1, 1};   // saved top row of each file's view
+    int32_t sCursorLine[3] = {1, 1, 1}; // saved cursor row of each file's view
+    int32_t sColPos[3] = {1, 1, 1};     // saved left column of each file's view
+
+    // The menu item or pull-down of command `id`, or null (27 and 28 have none).
+    QAction* menuItem(int id) const;
+
+  signals:
+    // The frame has closed; the program's event loop ends.
+    void closed();
 
   protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     void* frameWindow() override { return static_cast<QWidget*>(this); }
     void postCommand(int id) override;
     void setWaitPointer() override;
     void showTitleLine() override;
+
+  private:
+    // Construction (MergeFrame.cpp).
+    void createChildren();
+    void layOut();
+    void setInitialMenuState();
+    void showInformationArea(bool show);
+    // Menus (Menus.cpp).
+    void createMenus();
+    QAction* addItem(QMenu* menu, int id, const char* text, bool checkable = false);
+    QMenu* addPullDown(QMenu* parent, int id, const char* text);
+    void setItemEnabled(int id, bool enabled);
+    void setItemChecked(int id, bool checked);
+    // Check marks from the state they show, after every command.
+    void refreshChecks();
+    // True when the item of `id` and every pull-down holding it are enabled (or it has none).
+    bool commandReachable(int id) const;
+    // Posted commands wait while a box or dialog is open; this delivers them once none is.
+    void deliverPendingCommands();
+
+    // Commands (Commands.cpp).
+    void switchView(FileNumber newFile);
+    void toggleComparisonOption(int id);
+    void toggleInformationArea();
+    void openFiles();
+    void rebuild();
+    void tablesMade();
+    void buildFailed();
+    void exitProgram();
+    // Asks for new names in the Open Files dialog; true when the user confirmed. A title that
+    // named a file that changed becomes the new file name.
+    bool askForFiles();
+    // The view state of the file shown reset to its top, the view and bar redrawn.
+    void resetView();
+    // The title line shows titles[file] on that file's background colour.
+    void setTitleLine();
+    // Block navigation (BlockNavigation.cpp): commands 23 to 28.
+    void moveByBlock(int id);
+
+    std::map<int, QAction*> items_;
+    std::deque<int> pendingCommands_;
+    QTimer* pendingTimer_;
+    QGridLayout* grid_;
+    bool closing_ = false;
 };

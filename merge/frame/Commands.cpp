@@ -1,0 +1,250 @@
+// MergeFrame::command, the dispatcher of every command id, and the commands the frame carries out
+// itself: view switches, comparison options, rebuilds, the information area, the outcome of a
+// build, and the ways out.
+#include "merge/engine/LineTables.h"
+#include "merge/engine/UserOptions.h"
+#include "merge/engine/ViewState.h"
+#include "merge/frame/FrameServices.h"
+#include "merge/frame/MergeFrame.h"
+#include "merge/toolkit/CommandIds.h"
+#include "merge/toolkit/MessageBox.h"
+#include "merge/toolkit/MessageCatalog.h"
+#include "merge/toolkit/StringTable.h"
+#include "merge/toolkit/Trace.h"
+#include "merge/views/BarCanvas.h"
+#include "merge/views/CursorCanvas.h"
+#include "merge/views/TextCanvas.h"
+
+#include <QAction>
+#include <QLabel>
+
+#include <algorithm>
+
+namespace {
+constexpr int STR_PRODUCT = 50;
+constexpr int MSG_WINDOW_TITLE = 8;
+
+uint16_t* comparisonOption(int id) {
+    switch (id) {
+    case MID_IGNORE_LEADING:
+        return &uoUserOptions.fIgnoreLeadingBlanks;
+    case MID_IGNORE_TRAILING:
+        return &uoUserOptions.fIgnoreTrailingBlanks;
+    case MID_IGNORE_ALL:
+        return &uoUserOptions.fIgnoreAllBlanks;
+    case MID_CASE_SENSITIVE:
+        return &uoUserOptions.fCaseSensitive;
+    case MID_INTERLEAVE:
+        return &uoUserOptions.fInterleaveUniqueLines;
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+bool MergeFrame::command(int id) {
+    TRACE_FUNCTION("MergeFrame::command(ICommandEvent&)");
+    if (!fTablesValid && id != UM_FAIL)
+        return false;
+    TRACE_TEXT("event.commandId() is " + std::to_string(id));
+    bool handled = false;
+    switch (id) {
+    case MID_OPEN:
+        openFiles();
+        break;
+    case MID_REBUILD:
+        if (OverwriteComposite())
+            rebuild();
+        break;
+    case MID_EXIT:
+        exitProgram();
+        break;
+    case MID_VIEW_FILEA:
+    case MID_VIEW_FILEB:
+    case MID_VIEW_COMPOSITE:
+        switchView(static_cast<FileNumber>(id - MID_VIEW_FILEA));
+        break;
+    case MID_NEXT_BLOCK:
+    case MID_PREV_BLOCK:
+    case MID_START_BLOCK:
+    case MID_END_BLOCK:
+    case MID_TOP_OF_FILE:
+    case MID_BOTTOM_OF_FILE:
+        moveByBlock(id);
+        break;
+    case MID_IGNORE_LEADING:
+    case MID_IGNORE_TRAILING:
+    case MID_IGNORE_ALL:
+    case MID_CASE_SENSITIVE:
+    case MID_INTERLEAVE:
+        toggleComparisonOption(id);
+        break;
+    case MID_SHOW_LINENUMBERS:
+        uoUserOptions.fShowLineNumbers ^= 1;
+        textCanvas->viewport()->update();
+        break;
+    case MID_SHOW_EXCLUDED:
+        uoUserOptions.fShowExcludedLines ^= 1;
+        setItemEnabled(MID_INCLUDE_BLOCK, uoUserOptions.fShowExcludedLines != 0);
+        setItemEnabled(MID_INCLUDE_LINE, uoUserOptions.fShowExcludedLines != 0);
+        if (file == COMPOSITE)
+            resetView();
+        break;
+    case MID_SHOW_INFOAREA:
+        toggleInformationArea();
+        break;
+    case MID_HELP_USING:
+    case MID_HELP_CONTENTS:
+    case MID_HELP_INDEX:
+    case MID_HELP_GENERAL:
+        ShowHelpCommand(this, id);
+        break;
+    case MID_PRODUCT_INFO:
+        ShowProductInformation(this);
+        break;
+    case UM_FAIL:
+        buildFailed();
+        break;
+    case UM_TABLES_MADE:
+        tablesMade();
+        break;
+    default:
+        TRACE_TEXT("Command ignored");
+        break;
+    }
+    refreshChecks();
+    return handled;
+}
+
+// --- Views ---
+
+void MergeFrame::switchView(FileNumber newFile) {
+    TRACE_FUNCTION("MergeFrame::switchView(FileNumber)");
+    sColPos[file] = lViewLeftCol;
+    sFileLine[file] = lViewTopRow;
+    sCursorLine[file] = lViewCursorRow;
+    setItemEnabled(MID_VIEW_FILEA + file, true);
+    file = newFile;
+    setItemEnabled(MID_VIEW_FILEA + file, false);
+    const bool composite = file == COMPOSITE;
+    setItemEnabled(MID_EDIT_MENU, composite);
+    setItemEnabled(MID_MARK_ALL, composite);
+    setItemEnabled(MID_UNMARK_ALL, composite);
+    setItemEnabled(MID_SHOW_EXCLUDED, composite);
+    // A switched view starts at the top of its file, so its state starts there too.
+    resetView();
+}
+
+void MergeFrame::resetView() {
+    lViewTopRow = lViewCursorRow = lViewLeftCol = 1;
+    ltViewTopLine = FirstDisplayedLine();
+    setTitleLine();
+    textCanvas->showFile(true);
+    cursorCanvas->resetCursor(0);
+    barCanvas->update();
+    textCanvas->showInfoArea();
+}
+
+void MergeFrame::toggleInformationArea() {
+    uoUserOptions.fShowInformationArea ^= 1;
+    showInformationArea(uoUserOptions.fShowInformationArea != 0);
+}
+
+// --- Rebuilds ---
+
+void MergeFrame::toggleComparisonOption(int id) {
+    if (!OverwriteComposite())
+        return;
+    *comparisonOption(id) ^= 1;
+    fsTableAction = TABLE_ACTION_BUILD;
+    ClearTables();
+    MakeTables();
+}
+
+void MergeFrame::rebuild() {
+    fsTableAction = TABLE_ACTION_BUILD;
+    ClearTables();
+    ReleaseMemory();
+    MakeTables();
+}
+
+void MergeFrame::openFiles() {
+    if (!OverwriteComposite())
+        return;
+    if (!askForFiles())
+        return;
+    fCompositeChanged = false;
+    rebuild();
+}
+
+bool MergeFrame::askForFiles() {
+    const std::string oldA = files[FILE_A];
+    const std::string oldB = files[FILE_B];
+    if (!AskForFileNames(this))
+        return false;
+    if (files[FILE_A] != oldA)
+        titles[FILE_A] = files[FILE_A];
+    if (files[FILE_B] != oldB)
+        titles[FILE_B] = files[FILE_B];
+    return true;
+}
+
+// --- Build outcomes ---
+
+void MergeFrame::tablesMade() {
+    TRACE_TEXT("event.commandId()  UM_TABLES_MADE " + std::to_string(UM_TABLES_MADE));
+    for (int f = 0; f < 3; ++f)
+        sFileLine[f] = sCursorLine[f] = sColPos[f] = 1;
+    textCanvas->ltTopLine[FILE_A] = FirstLineOf(FILE_A);
+    textCanvas->ltTopLine[FILE_B] = FirstLineOf(FILE_B);
+    textCanvas->ltTopLine[COMPOSITE] = FirstLineOf(COMPOSITE);
+    fTablesValid = true;
+    unsetCursor();
+    fCompositeChanged = false;
+    lMaxLines = std::max(lNumLines[FILE_A], lNumLines[FILE_B]);
+    setWindowTitle(QString::fromUtf8(
+        GetMessage(MSG_WINDOW_TITLE, {LoadString(STR_PRODUCT), titles[FILE_A], titles[FILE_B]})));
+    resetView();
+    TRACE_TEXT("UM_TABLES_MADE lMaxLines " + std::to_string(lMaxLines));
+    TRACE_TEXT("UM_TABLES_MADE lNumLines FILE_A " + std::to_string(lNumLines[FILE_A]));
+    TRACE_TEXT("UM_TABLES_MADE lNumLines FILE_B " + std::to_string(lNumLines[FILE_B]));
+    TRACE_TEXT("UM_TABLES_MADE lNumLines COMPOSITE " + std::to_string(lNumLines[COMPOSITE]));
+    TRACE_TEXT("UM_TABLES_MADE ltViewTopLine " + std::to_string(ltViewTopLine));
+}
+
+// A failed build: new names start the build again, Cancel ends the program.
+void MergeFrame::buildFailed() {
+    TRACE_TEXT("event.commandId()  UM_FAIL " + std::to_string(UM_FAIL));
+    unsetCursor();
+    if (askForFiles()) {
+        fCompositeChanged = false;
+        rebuild();
+        return;
+    }
+    fsTableAction = TABLE_ACTION_CLOSING;
+    ReleaseMemory();
+    closing_ = true;
+    close();
+}
+
+// --- The ways out ---
+
+void MergeFrame::exitProgram() {
+    if (!SaveCompositeOnExit(*this))
+        return;
+    closing_ = true;
+    close();
+}
+
+bool MergeFrame::systemCommand() {
+    TRACE_FUNCTION("MergeFrame::systemCommand(ICommandEvent&)");
+    if (!fTablesValid)
+        return false;
+    return !SaveCompositeOnExit(*this);
+}
+
+bool MergeFrame::hyperlinkSelect() {
+    TRACE_FUNCTION("MergeFrame::hyperlinkSelect(IEvent&)");
+    ShowColourHelp(this);
+    return false;
+}

@@ -1,0 +1,156 @@
+// The main menu: its pull-downs and items with their texts, mnemonics and key names, and the
+// rules that enable, disable and check them. No item has a Qt shortcut: keys go through the
+// accelerator table, and the key names after the tab are text only.
+#include "merge/engine/LineTables.h"
+#include "merge/engine/UserOptions.h"
+#include "merge/engine/ViewState.h"
+#include "merge/frame/MergeFrame.h"
+#include "merge/toolkit/CommandIds.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+QAction* MergeFrame::addItem(QMenu* menu, int id, const char* text, bool checkable) {
+    QAction* item = menu->addAction(QString::fromUtf8(text));
+    item->setData(id);
+    item->setCheckable(checkable);
+    items_[id] = item;
+    connect(item, &QAction::triggered, this, [this, id] {
+        command(id);
+        refreshChecks();
+    });
+    return item;
+}
+
+QMenu* MergeFrame::addPullDown(QMenu* parent, int id, const char* text) {
+    QMenu* menu = parent ? parent->addMenu(QString::fromUtf8(text))
+                         : menuBar()->addMenu(QString::fromUtf8(text));
+    menu->menuAction()->setData(id);
+    items_[id] = menu->menuAction();
+    return menu;
+}
+
+void MergeFrame::createMenus() {
+    QMenu* fileMenu = addPullDown(nullptr, MID_FILE_MENU, "&File");
+    addItem(fileMenu, MID_OPEN, "&Open...");
+    fileMenu->addSeparator();
+    addItem(fileMenu, MID_SAVE, "&Save composite\tCtrl+S");
+    addItem(fileMenu, MID_SAVEAS, "Save composite &as...");
+    fileMenu->addSeparator();
+    addItem(fileMenu, MID_REBUILD, "&Rebuild composite");
+    fileMenu->addSeparator();
+    addItem(fileMenu, MID_EXIT, "E&xit\tF3");
+
+    QMenu* editMenu = addPullDown(nullptr, MID_EDIT_MENU, "&Edit");
+    addItem(editMenu, MID_COPY, "&Copy\tCtrl+Ins");
+    addItem(editMenu, MID_PASTE, "&Paste\tShift+Ins");
+    editMenu->addSeparator();
+    QMenu* include = addPullDown(editMenu, MID_INCLUDE_MENU, "&Include");
+    addItem(include, MID_INCLUDE_BLOCK, "Bloc&k\tI");
+    addItem(include, MID_INCLUDE_LINE, "&Line\tShift+I");
+    addItem(include, MID_INCLUDE_FILEA, "File &A");
+    addItem(include, MID_INCLUDE_FILEB, "File &B");
+    QMenu* exclude = addPullDown(editMenu, MID_EXCLUDE_MENU, "&Exclude");
+    addItem(exclude, MID_EXCLUDE_BLOCK, "Bloc&k\tX");
+    addItem(exclude, MID_EXCLUDE_LINE, "&Line\tShift+X");
+    addItem(exclude, MID_EXCLUDE_FILEA, "File &A");
+    addItem(exclude, MID_EXCLUDE_FILEB, "File &B");
+    QMenu* toggle = addPullDown(editMenu, MID_TOGGLE_MENU, "&Toggle");
+    addItem(toggle, MID_TOGGLE_BLOCK, "Bloc&k\tT");
+    addItem(toggle, MID_TOGGLE_LINE, "&Line\tShift+T");
+    editMenu->addSeparator();
+    QMenu* mark = addPullDown(editMenu, MID_MARK_MENU, "&Mark");
+    addItem(mark, MID_MARK_BLOCK, "Bloc&k\tM");
+    addItem(mark, MID_MARK_LINE, "&Line\tShift+M");
+    addItem(mark, MID_MARK_ALL, "&All\tCtrl+/");
+    QMenu* unmark = addPullDown(editMenu, MID_UNMARK_MENU, "&Unmark");
+    addItem(unmark, MID_UNMARK_BLOCK, "Bloc&k\tU");
+    addItem(unmark, MID_UNMARK_LINE, "&Line\tShift+U");
+    addItem(unmark, MID_UNMARK_ALL, "&All\tCtrl+\\");
+    editMenu->addSeparator();
+    addItem(editMenu, MID_ADD_LINES, "A&dd lines...\tCtrl+D");
+    addItem(editMenu, MID_EDIT_LINE, "Edit &line...\tCtrl+L");
+
+    QMenu* viewMenu = addPullDown(nullptr, MID_VIEW_MENU, "&View");
+    addItem(viewMenu, MID_VIEW_FILEA, "File &A\tAlt+A", true);
+    addItem(viewMenu, MID_VIEW_FILEB, "File &B\tAlt+B", true);
+    addItem(viewMenu, MID_VIEW_COMPOSITE, "&Composite\tAlt+C", true);
+    viewMenu->addSeparator();
+    addItem(viewMenu, MID_NEXT_BLOCK, "&Next block\tN");
+    addItem(viewMenu, MID_PREV_BLOCK, "&Previous block\tP");
+    viewMenu->addSeparator();
+    addItem(viewMenu, MID_START_BLOCK, "&Start of block\tS");
+    addItem(viewMenu, MID_END_BLOCK, "&End of block\tE");
+
+    QMenu* optionsMenu = addPullDown(nullptr, MID_OPTIONS_MENU, "&Options");
+    addItem(optionsMenu, MID_IGNORE_LEADING, "Ignore &leading blanks", true);
+    addItem(optionsMenu, MID_IGNORE_TRAILING, "Ignore &trailing blanks", true);
+    addItem(optionsMenu, MID_IGNORE_ALL, "Ignore &all blanks", true);
+    optionsMenu->addSeparator();
+    addItem(optionsMenu, MID_CASE_SENSITIVE, "Case &sensitive", true);
+    optionsMenu->addSeparator();
+    addItem(optionsMenu, MID_INTERLEAVE, "Interleave &unmatched lines", true);
+    optionsMenu->addSeparator();
+    addItem(optionsMenu, MID_SHOW_LINENUMBERS, "Show line &numbers\tCtrl+N", true);
+    addItem(optionsMenu, MID_SHOW_EXCLUDED, "Show &excluded lines\tCtrl+E", true);
+    addItem(optionsMenu, MID_SHOW_INFOAREA, "Show &information area\tCtrl+I", true);
+    optionsMenu->addSeparator();
+    addItem(optionsMenu, MID_SET_COLORS, "Set &colors...");
+    addItem(optionsMenu, MID_SET_FONT, "Set &font...");
+    addItem(optionsMenu, MID_SET_TAB, "Set tab e&quivalent...");
+
+    QMenu* helpMenu = addPullDown(nullptr, MID_HELP_MENU, "&Help");
+    addItem(helpMenu, MID_HELP_INDEX, "Help &index");
+    addItem(helpMenu, MID_HELP_GENERAL, "&General help");
+    addItem(helpMenu, MID_HELP_USING, "&Using help");
+    addItem(helpMenu, MID_HELP_CONTENTS, "&Help contents");
+    helpMenu->addSeparator();
+    addItem(helpMenu, MID_PRODUCT_INFO, "&Product information");
+}
+
+QAction* MergeFrame::menuItem(int id) const {
+    auto it = items_.find(id);
+    return it == items_.end() ? nullptr : it->second;
+}
+
+void MergeFrame::setItemEnabled(int id, bool enabled) {
+    if (QAction* item = menuItem(id))
+        item->setEnabled(enabled);
+}
+
+void MergeFrame::setItemChecked(int id, bool checked) {
+    if (QAction* item = menuItem(id))
+        item->setChecked(checked);
+}
+
+// A checkable action flips itself before its command runs, and a command may be refused (an
+// option answered No): the marks are always set from the state, never left to the toggle.
+void MergeFrame::refreshChecks() {
+    setItemChecked(MID_IGNORE_LEADING, uoUserOptions.fIgnoreLeadingBlanks != 0);
+    setItemChecked(MID_IGNORE_TRAILING, uoUserOptions.fIgnoreTrailingBlanks != 0);
+    setItemChecked(MID_IGNORE_ALL, uoUserOptions.fIgnoreAllBlanks != 0);
+    setItemChecked(MID_CASE_SENSITIVE, uoUserOptions.fCaseSensitive != 0);
+    setItemChecked(MID_INTERLEAVE, uoUserOptions.fInterleaveUniqueLines != 0);
+    setItemChecked(MID_SHOW_LINENUMBERS, uoUserOptions.fShowLineNumbers != 0);
+    setItemChecked(MID_SHOW_EXCLUDED, uoUserOptions.fShowExcludedLines != 0);
+    setItemChecked(MID_SHOW_INFOAREA, uoUserOptions.fShowInformationArea != 0);
+    for (int id : {MID_VIEW_FILEA, MID_VIEW_FILEB, MID_VIEW_COMPOSITE})
+        setItemChecked(id, id - MID_VIEW_FILEA == file);
+}
+
+bool MergeFrame::commandReachable(int id) const {
+    const QAction* item = menuItem(id);
+    if (!item)
+        return true;
+    for (const QObject* o = item; o; o = o->parent()) {
+        if (const auto* action = qobject_cast<const QAction*>(o); action && !action->isEnabled())
+            return false;
+        if (const auto* menu = qobject_cast<const QMenu*>(o); menu && !menu->isEnabled())
+            return false;
+        if (const auto* menu = qobject_cast<const QMenu*>(o);
+            menu && menu->menuAction() && !menu->menuAction()->isEnabled())
+            return false;
+    }
+    return true;
+}
