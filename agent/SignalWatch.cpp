@@ -41,8 +41,8 @@ bool mayReturnTo(int signalNumber, const siginfo_t* info) {
 // ends it after about five seconds when the watcher has not.
 [[noreturn]] void awaitWatcher() {
     for (int step = 0; step < 100; ++step) {
-        timespec pause{0, 50'000'000};
-        nanosleep(&pause, nullptr);
+        timespec interval{0, 50'000'000};
+        nanosleep(&interval, nullptr);
     }
     _exit(fallbackCode.load());
 }

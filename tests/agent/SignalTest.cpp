@@ -19,7 +19,7 @@
 
 namespace {
 
-// What the double writes to standard error (with `echo`) from entering the handler to leaving it:
+// What the double writes to standard error (with `echo`) from entering the clean-up to leaving it:
 // the trace lines around `lines`.
 std::string handlerCalls(int signalNumber, const std::vector<std::string>& lines) {
     std::string text =
