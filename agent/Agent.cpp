@@ -1,5 +1,7 @@
 #include "agent/Agent.h"
 
+#include "agent/SignalWatch.h"
+
 #include "platform/qzbnetp.h"
 #include "platform/qzbosrv.h"
 #include "platform/qzcclint.h"
@@ -145,10 +147,11 @@ void runPasses() {
         }
         cleanUpListingFile();
         freeCacheShareMem();
-        if (pkbNetProcEnd() != 0) {
+        int ended = pkbNetProcEnd();
+        restartLocSet = 0; // also when the loop ends here: the restart point leaves with this frame
+        if (ended != 0) {
             return;
         }
-        restartLocSet = 0;
         if (int failure = writeCacheToFile(); failure != 0) {
             reportCacheNotWritten(failure);
             return;
@@ -157,9 +160,8 @@ void runPasses() {
     }
 }
 
-} // namespace
-
-int agentMain(int argc, char** argv) {
+// Start-up and the pass loop; the exit code of every ordinary end.
+int startAndServe(int argc, char** argv) {
     mcinit();
     msgInit();
     InitWindowsTCPIP();
@@ -184,6 +186,14 @@ int agentMain(int argc, char** argv) {
     }
     runPasses();
     return 0;
+}
+
+} // namespace
+
+int agentMain(int argc, char** argv) {
+    int exitCode = startAndServe(argc, argv);
+    settleSignals(); // a signal handled on the way out still ends the process with its code
+    return exitCode;
 }
 
 int parseCommandLine(int argc, char** argv) {
@@ -222,7 +232,7 @@ void setTempDirectory() {
         return;
     }
     const char* vxTmp = std::getenv("VX_TMP");
-    if (vxTmp != nullptr && std::strcmp(vxTmp, ".") != 0) {
+    if (vxTmp != nullptr && *vxTmp != '\0' && std::strcmp(vxTmp, ".") != 0) {
         setenv("TMP", vxTmp, 1);
         return;
     }
@@ -241,9 +251,8 @@ const char* serverHostPart(const char* name) {
 }
 
 void installSignalHandlers() {
-    for (int signalNumber : {SIGINT, SIGABRT, SIGILL, SIGFPE, SIGTERM, SIGSEGV}) {
-        std::signal(signalNumber, QZB_sigserv);
-    }
+    watchSignals({SIGINT, SIGABRT, SIGILL, SIGFPE, SIGTERM, SIGSEGV, SIGHUP, SIGPIPE}, QZB_sigserv,
+                 kSignalExitCode);
 }
 
 void QZB_sigserv(int signalNumber) {
@@ -254,5 +263,15 @@ void QZB_sigserv(int signalNumber) {
         WSACleanup();
     }
     AGENT_TRACE("Exiting: QZB_sigserv");
-    std::exit(kSignalExitCode);
+    // The agent's own flow may still be inside the libraries: exit handlers and destructors must
+    // not run under it, and a stream it holds locked must not stop the end. So the standard
+    // streams are flushed where they are free, and the process ends at once (the trace is written
+    // line by line).
+    for (FILE* stream : {stdout, stderr}) {
+        if (ftrylockfile(stream) == 0) {
+            std::fflush(stream);
+            funlockfile(stream);
+        }
+    }
+    _exit(kSignalExitCode);
 }

@@ -33,17 +33,19 @@ int agentMain(int argc, char** argv);
 int parseCommandLine(int argc, char** argv);
 
 // Makes sure TMP names a directory: kept when set to anything but "."; else taken from VX_TMP
-// (unless it is "."), else the current directory; message 2025 when there is none.
+// (unless it is empty or "."), else the current directory; message 2025 when there is none.
 void setTempDirectory();
 
 // The text after the first "@" of `name`, or the whole name when there is no "@" or nothing
 // follows it.
 const char* serverHostPart(const char* name);
 
-// Makes QZB_sigserv the handler of SIGINT, SIGABRT, SIGILL, SIGFPE, SIGTERM and SIGSEGV.
+// Handles SIGINT, SIGABRT, SIGILL, SIGFPE, SIGTERM, SIGSEGV, SIGHUP (the terminal was closed) and
+// SIGPIPE (standard output, or any pipe written to, lost its reader): the handler only records the
+// signal, and the agent's signal watcher thread then runs QZB_sigserv (see SignalWatch.h).
 void installSignalHandlers();
 
 // Ends the process after a handled signal: ignores further arrivals of the signal, cleans up the
-// sockets layer (cancelling a blocking call that stops the clean-up) and exits with
-// kSignalExitCode.
-void QZB_sigserv(int signalNumber);
+// sockets layer (cancelling a blocking call that stops the clean-up) and ends the process at once
+// with kSignalExitCode. Runs on the signal watcher's thread, never inside a signal handler.
+[[noreturn]] void QZB_sigserv(int signalNumber);

@@ -45,13 +45,13 @@ int runCommand(const std::string& commandLine) {
     std::fflush(stdout);
     int status = std::system(commandLine.c_str());
     if (status == -1) {
-        return -1;
+        return -1; // no child process
     }
     if (WIFEXITED(status)) {
         return WEXITSTATUS(status);
     }
     if (WIFSIGNALED(status)) {
-        return 128 + WTERMSIG(status);
+        return 128 + WTERMSIG(status); // at most 128 + 64: never 0 in 8 bits
     }
     return -1;
 }

@@ -28,6 +28,9 @@ bool readStepInputs(int argc, char** argv, StepInputs& step);
 std::string joinWithSpaces(std::initializer_list<std::string_view> values);
 
 // Flushes standard output, so that everything written so far comes before the tool's output, then
-// runs `commandLine` unchanged with /bin/sh -c and waits for it. Returns the tool's exit status,
-// 128 + the signal number when a signal ended it, or -1 when no shell could be started.
+// runs `commandLine` unchanged with /bin/sh -c and waits for it. Returns the tool's exit status
+// (0 to 255), or 128 + the signal number when a signal ended the tool or the shell, so that a
+// killed tool never reads as success. A shell that cannot be executed gives 127, as a command the
+// shell cannot find does: the C library reports it as the child's exit status. -1 (seen as 255)
+// only when no child process could be created or waited for.
 int runCommand(const std::string& commandLine);

@@ -7,15 +7,22 @@
 #include <cstdio>
 
 namespace {
+// The text goes out before the next call, so that text written to both streams keeps the order of
+// the calls also when both lead to one file (standard output is buffered, standard error is not).
 int writeText(FILE* stream, const char* text) {
     std::fputs(text, stream);
+    std::fflush(stream);
     drainMessageQueue();
     return 0;
 }
 } // namespace
 
 int launcherMain(int argc, char** argv) {
-    return UIARGCARGV(argc, argv, writeStdoutText, writeStderrText, 0, 0);
+    return processExitCode(UIARGCARGV(argc, argv, writeStdoutText, writeStderrText, 0, 0));
+}
+
+int processExitCode(int result) {
+    return result != 0 && (result & 0xFF) == 0 ? 255 : result;
 }
 
 int writeStdoutText(const char* text, int32_t /*ignored1*/, int32_t /*ignored2*/) {

@@ -4,11 +4,18 @@
 
 #include <cstdint>
 
-// The program: runs the client command named by the arguments and returns its exit code.
+// The program: runs the client command named by the arguments and returns its exit code, the
+// client's result as processExitCode gives it.
 int launcherMain(int argc, char** argv);
 
+// The exit code for the client's `result`. A process keeps only the low 8 bits of its exit code,
+// so a failure such as 256 would look like success: a non-zero result whose low 8 bits are 0
+// becomes 255, which is what a shell also sees for -1 and 65535. Every other result is kept.
+int processExitCode(int result);
+
 // Write `text` unchanged (no line end added) to the client's standard-output or standard-error
-// stream, then service the thread's window messages. The other two values are ignored. Return 0.
+// stream and flush it, then service the thread's window messages. The other two values are
+// ignored. Return 0.
 int writeStdoutText(const char* text, int32_t ignored1, int32_t ignored2);
 int writeStderrText(const char* text, int32_t ignored1, int32_t ignored2);
 

@@ -35,8 +35,7 @@ const char* findFormat(int number) {
     return nullptr;
 }
 
-// Opened once at load time, so that tracing needs no set-up call and stays usable from a signal
-// handler that ends the process.
+// Opened once at load time, so that tracing needs no set-up call.
 FILE* openTraceStream() {
     const char* name = std::getenv("VX_TRACE");
     if (name == nullptr || *name == '\0') {
@@ -89,12 +88,14 @@ void QZGTRACE(const char* format, ...) {
     if (!TRACEFLAG || traceStream == nullptr) {
         return;
     }
+    flockfile(traceStream); // one whole line, also when two threads trace at once
     std::fprintf(traceStream, "%s(%d): ", TRACEFILENAME, static_cast<int>(TRACELINE));
     va_list values;
     va_start(values, format);
     std::vfprintf(traceStream, format, values);
     va_end(values);
     std::fputc('\n', traceStream);
+    funlockfile(traceStream);
 }
 
 FILE* getStdout() {

@@ -3,14 +3,35 @@
 #include "platform/qzbnetp.h"
 #include "platform/qzccmnc.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 void AgentTest::SetUp() {
+    savedTmp_ = variable("TMP");
+    savedVxTmp_ = variable("VX_TMP");
     product = ProductDouble{};
     agentData = AgentData{};
     restartLocSet = 0;
     TRACEFLAG = 1;
     cwd = std::filesystem::current_path().string();
+}
+
+void AgentTest::TearDown() {
+    setVariable("TMP", savedTmp_);
+    setVariable("VX_TMP", savedVxTmp_);
+}
+
+void AgentTest::setVariable(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+        setenv(name, value->c_str(), 1);
+    } else {
+        unsetenv(name);
+    }
+}
+
+std::optional<std::string> AgentTest::variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
 }
 
 char** AgentTest::makeArgv(const std::vector<std::string>& args) {

@@ -6,12 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+// TMP and VX_TMP, which the agent sets or reads, are restored after each test.
 class AgentTest : public ::testing::Test {
   protected:
     void SetUp() override;
+    void TearDown() override;
+
+    // Sets (or with nullopt unsets) an environment variable; its value, nullopt when unset.
+    static void setVariable(const char* name, const std::optional<std::string>& value);
+    static std::optional<std::string> variable(const char* name);
 
     // Runs agentMain with the program name and `args`, keeping what it writes to the standard
     // streams in `out` and `err`. Returns its exit code.
@@ -26,6 +33,8 @@ class AgentTest : public ::testing::Test {
 
   private:
     char** makeArgv(const std::vector<std::string>& args);
+    std::optional<std::string> savedTmp_;
+    std::optional<std::string> savedVxTmp_;
     std::vector<std::string> argStorage_; // outlives the run: cacheDirArg points into it
     std::vector<char*> argv_;
 };

@@ -1,5 +1,7 @@
 #include "tests/agent/AgentFixture.h"
 
+#include "platform/qzbnetp.h"
+
 #include <gmock/gmock.h>
 
 #include <unistd.h>
@@ -51,6 +53,29 @@ TEST_F(PassLoopTest, NetworkEndFailureEndsTheLoopBeforeTheCacheIsWritten) {
     EXPECT_EQ(runPasses(), 0);
     EXPECT_EQ(product.names().back(), "pkbNetProcEnd");
     EXPECT_EQ(product.count("writeCacheToFile"), 0);
+}
+
+// The restart point belongs to the pass loop's frame: once the loop has ended, no library may
+// resume it.
+TEST_F(PassLoopTest, EveryEndOfTheLoopClosesTheRestartWindow) {
+    struct Row {
+        const char* end;
+        std::map<std::string, std::deque<int>> results;
+        std::map<std::string, int> otherwise;
+    };
+    for (const Row& row : {Row{"accept fails", {{"pkbNetProcAccept", {0, 1}}}, {}},
+                           Row{"network end fails", {}, {{"pkbNetProcEnd", 1}}},
+                           Row{"failure limit", {}, {{"pkbServiceLoop", 1}}},
+                           Row{"cache write fails", {}, {{"writeCacheToFile", 2031}}},
+                           Row{"accept fails after a resume",
+                               {{"pkbServiceLoop", {kResume}}, {"pkbNetProcAccept", {0, 0, 1}}},
+                               {}}}) {
+        product = ProductDouble{};
+        product.results = row.results;
+        product.otherwise = row.otherwise;
+        EXPECT_EQ(runPasses(), 0) << row.end;
+        EXPECT_EQ(restartLocSet, 0) << row.end;
+    }
 }
 
 // Results that make one of the three service calls of every pass fail.

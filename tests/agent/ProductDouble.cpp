@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 ProductDouble product;
@@ -88,6 +89,11 @@ int answer(const char* name, const char* args = "") {
     return result;
 }
 
+void noteTmp(const char* name) {
+    const char* tmp = std::getenv("TMP");
+    product.tmpAt[name].push_back(tmp != nullptr ? tmp : "(unset)");
+}
+
 std::string messageValues(int number, va_list values) {
     std::string text = std::to_string(number);
     switch (number) {
@@ -152,6 +158,7 @@ void error() {
     record("error", product.lastMessage.c_str());
 }
 int pkbNetProcInit(const char* serverName) {
+    noteTmp("pkbNetProcInit");
     return answer("pkbNetProcInit", serverName);
 }
 void pkbProcLogo() {
@@ -177,6 +184,7 @@ int verifyCacheDir(const char* dir) {
 }
 int InitializeCache(const char* cacheDir, int32_t initFlag, void* workArea) {
     EXPECT_NE(workArea, nullptr);
+    noteTmp("InitializeCache");
     char args[600];
     std::snprintf(args, sizeof args, "%s,%d", cacheDir, static_cast<int>(initFlag));
     return answer("InitializeCache", args);

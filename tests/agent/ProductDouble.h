@@ -32,6 +32,8 @@ struct ProductDouble {
     // Also writes every call to standard error, for tests that watch a child process.
     bool echo = false;
     std::string lastMessage;
+    // TMP as each call of InitializeCache and pkbNetProcInit found it ("(unset)" when missing).
+    std::map<std::string, std::vector<std::string>> tmpAt;
 
     // The names of the recorded calls, leaving out those not in `only` (when given).
     std::vector<std::string> names(const std::vector<std::string>& only = {}) const;

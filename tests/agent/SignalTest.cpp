@@ -4,17 +4,22 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <sstream>
+#include <sys/mman.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
-// What the double writes to standard error (with `echo`) from entering the handler to leaving it:
+// What the double writes to standard error (with `echo`) from entering the clean-up to leaving it:
 // the trace lines around `lines`.
 std::string handlerCalls(int signalNumber, const std::vector<std::string>& lines) {
     std::string text =
@@ -41,10 +46,42 @@ std::string pattern(const std::string& text) {
     return escaped;
 }
 
-class SignalTest : public AgentTest, public ::testing::WithParamInterface<int> {};
+// One way a handled signal reaches the agent, from inside the process.
+struct SignalCause {
+    const char* name;
+    int signalNumber;
+    std::function<void()> cause;
+};
+void PrintTo(const SignalCause& c, std::ostream* os) {
+    *os << c.name;
+}
 
-TEST_P(SignalTest, HandledSignalEndsTheProcessWith65535AfterTheSocketsCleanUp) {
-    int signalNumber = GetParam();
+std::function<void()> raising(int signalNumber) {
+    return [signalNumber] { std::raise(signalNumber); };
+}
+
+// A store into a read-only page: a real memory fault, which the instruction repeats on return.
+void writeToReadOnlyPage() {
+    void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile char*>(page) = 1;
+}
+
+// Standard output becomes a pipe whose reader has gone, and a message is written to it.
+void writeToBrokenStandardOutput() {
+    int fds[2];
+    if (pipe(fds) == 0 && close(fds[0]) == 0 && dup2(fds[1], STDOUT_FILENO) >= 0) {
+        std::fputs("message\n", stdout);
+        std::fflush(stdout);
+    }
+}
+
+class SignalTest : public AgentTest, public ::testing::WithParamInterface<SignalCause> {};
+
+// The handler returns to the code it interrupted where that code can go on, so the statement
+// waits for the agent's clean-up to end the process.
+TEST_P(SignalTest, HandledSignalEndsTheProcessWith255AfterTheSocketsCleanUp) {
+    const SignalCause& c = GetParam();
+    int signalNumber = c.signalNumber;
     product.echo = true;
     product.onCall = [signalNumber](const std::string& name) {
         struct sigaction action {};
@@ -56,15 +93,47 @@ TEST_P(SignalTest, HandledSignalEndsTheProcessWith65535AfterTheSocketsCleanUp) {
     EXPECT_EXIT(
         {
             installSignalHandlers();
-            std::raise(signalNumber);
+            c.cause();
+            for (;;) {
+                pause();
+            }
         },
         ::testing::ExitedWithCode(kSignalExitCode & 0xFF),
         pattern(handlerCalls(signalNumber, {"WSACleanup()", "another arrival is ignored"})));
 }
 
 INSTANTIATE_TEST_SUITE_P(Agent, SignalTest,
-                         ::testing::Values(SIGINT, SIGABRT, SIGILL, SIGFPE, SIGTERM, SIGSEGV),
-                         [](const auto& row) { return std::string(sigabbrev_np(row.param)); });
+                         ::testing::Values(SignalCause{"INT", SIGINT, raising(SIGINT)},
+                                           SignalCause{"ABRT", SIGABRT, raising(SIGABRT)},
+                                           SignalCause{"ILL", SIGILL, raising(SIGILL)},
+                                           SignalCause{"FPE", SIGFPE, raising(SIGFPE)},
+                                           SignalCause{"TERM", SIGTERM, raising(SIGTERM)},
+                                           SignalCause{"SEGV", SIGSEGV, raising(SIGSEGV)},
+                                           SignalCause{"HUP", SIGHUP, raising(SIGHUP)},
+                                           SignalCause{"PIPE", SIGPIPE, raising(SIGPIPE)},
+                                           SignalCause{"Abort", SIGABRT, [] { std::abort(); }},
+                                           SignalCause{"MemoryFault", SIGSEGV, writeToReadOnlyPage},
+                                           SignalCause{"BrokenStandardOutput", SIGPIPE,
+                                                       writeToBrokenStandardOutput}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A signal that arrives as the agent ends on its own still ends the process with 255: the ordinary
+// end waits for the clean-up that has begun. The clean-up is slowed down here so that an end that
+// did not wait would come first.
+TEST_F(AgentTest, SignalDuringTheOrdinaryEndStillEndsTheProcessWith255) {
+    std::thread::id agentThread = std::this_thread::get_id();
+    product.results["pkbNetProcAccept"] = {1}; // the loop ends in its first pass
+    product.onCall = [agentThread](const std::string& name) {
+        if (name == "pkbNetProcAccept") {
+            std::raise(SIGTERM);
+        } else if (name == "QZGTRACE" && std::this_thread::get_id() != agentThread) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    };
+    char program[] = "vxagent", option[] = "-s", server[] = "host";
+    char* argv[] = {program, option, server, nullptr};
+    EXPECT_EXIT(std::exit(agentMain(3, argv)), ::testing::ExitedWithCode(255), "");
+}
 
 TEST_F(AgentTest, SocketsCleanUpCancelsABlockingCallThatStopsIt) {
     struct Row {
@@ -87,7 +156,8 @@ TEST_F(AgentTest, SocketsCleanUpCancelsABlockingCallThatStopsIt) {
     }
 }
 
-// A child process runs the agent until it is serving a build, then gets a real signal from here.
+// A child process runs the agent until it is serving a build, then gets a real signal from here
+// (SIGHUP: its terminal was closed; SIGPIPE: the reader of its output went away).
 class RunningAgentTest : public AgentTest, public ::testing::WithParamInterface<int> {
   protected:
     void TearDown() override { std::remove(logName_.c_str()); }
@@ -164,7 +234,8 @@ TEST_P(RunningAgentTest, SignalFromOutsideEndsTheAgentWithStatus255AfterTheSocke
         << calls;
 }
 
-INSTANTIATE_TEST_SUITE_P(Agent, RunningAgentTest, ::testing::Values(SIGINT, SIGTERM),
+INSTANTIATE_TEST_SUITE_P(Agent, RunningAgentTest,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGPIPE),
                          [](const auto& row) { return std::string(sigabbrev_np(row.param)); });
 
 } // namespace

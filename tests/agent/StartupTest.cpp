@@ -38,33 +38,49 @@ TEST_F(AgentTest, TracePointsNameTheirPlaceAndAreSilentWithoutTheTraceFlag) {
     EXPECT_EQ(product.count("QZGTRACE"), 0);
 }
 
-struct CacheCase {
+const std::optional<std::string> kUnset;
+const std::string k260(260, 'c');
+
+// One start-up, from the command line and the environment to the network's start. "CWD" in an
+// expected text stands for the current directory.
+struct StartupCase {
     const char* name;
     std::vector<std::string> args;
-    std::vector<int> initResults;      // of InitializeCache, in order
-    std::vector<std::string> initArgs; // expected; "." stands for the current directory
-    std::vector<std::string> traces;   // expected after "Initialize the cache"
-    bool fallbackMessage;              // message 2050 with the -c value and the current one
-    bool reachesNetwork;               // pkbNetProcInit is called
+    std::optional<std::string> tmp, vxTmp; // the environment at the start
+    std::vector<int> verifyResults;        // of verifyCacheDir, in order
+    std::vector<int> initResults;          // of InitializeCache, in order
+    // Expected:
+    std::vector<std::string> initArgs; // InitializeCache's directory and flag, each call
+    std::vector<std::string> traces;   // after "Parse the command line"
+    std::vector<std::string> errors;   // messages reported through error
+    bool usage;                        // message 2114 on standard error
+    std::string tmpAtStart; // TMP at every InitializeCache and pkbNetProcInit; "" when no call
 };
-void PrintTo(const CacheCase& c, std::ostream* os) {
+void PrintTo(const StartupCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class CacheTest : public AgentTest, public ::testing::WithParamInterface<CacheCase> {
+class StartupTest : public AgentTest, public ::testing::WithParamInterface<StartupCase> {
   protected:
+    std::string withCwd(std::string text) {
+        for (size_t at; (at = text.find("CWD")) != std::string::npos;) {
+            text.replace(at, 3, cwd);
+        }
+        return text;
+    }
     std::vector<std::string> withCwd(std::vector<std::string> texts) {
         for (std::string& text : texts) {
-            if (text.starts_with(".")) {
-                text = cwd + text.substr(1);
-            }
+            text = withCwd(text);
         }
         return texts;
     }
 };
 
-TEST_P(CacheTest, InitialisesTheCacheWithOneRetryForAGivenDirectory) {
-    const CacheCase& c = GetParam();
+TEST_P(StartupTest, PreparesTheTemporaryDirectoryAndTheCacheBeforeTheNetwork) {
+    const StartupCase& c = GetParam();
+    setVariable("TMP", c.tmp);
+    setVariable("VX_TMP", c.vxTmp);
+    product.results["verifyCacheDir"] = {c.verifyResults.begin(), c.verifyResults.end()};
     product.results["InitializeCache"] = {c.initResults.begin(), c.initResults.end()};
     product.otherwise["pkbNetProcInit"] = 1; // ends the agent before any pass
 
@@ -73,43 +89,124 @@ TEST_P(CacheTest, InitialisesTheCacheWithOneRetryForAGivenDirectory) {
     std::vector<std::string> traces = product.argsOf("QZGTRACE");
     traces.erase(traces.begin()); // "Parse the command line"
     EXPECT_THAT(traces, ElementsAreArray(c.traces));
-    std::vector<std::string> expectedErrors;
-    if (c.fallbackMessage) {
-        expectedErrors.push_back("2050:/data/cache:" + cwd);
+    EXPECT_THAT(product.argsOf("error"), ElementsAreArray(withCwd(c.errors)));
+    EXPECT_EQ(err, c.usage ? "2114" : "");
+    bool cacheStarted = !c.initResults.empty() && c.initResults.back() == 0;
+    EXPECT_EQ(product.count("pkbNetProcInit"), cacheStarted ? 1 : 0);
+    for (const char* call : {"InitializeCache", "pkbNetProcInit"}) {
+        for (const std::string& tmp : product.tmpAt[call]) {
+            EXPECT_EQ(tmp, withCwd(c.tmpAtStart)) << "TMP at " << call;
+        }
     }
-    EXPECT_THAT(product.argsOf("error"), ElementsAreArray(expectedErrors));
-    EXPECT_EQ(product.count("pkbNetProcInit"), c.reachesNetwork ? 1 : 0);
     EXPECT_EQ(product.count("pkbProcLogo"), 0);
     EXPECT_EQ(out, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Agent, CacheTest,
+    Agent, StartupTest,
     ::testing::Values(
-        CacheCase{"GivenDirectoryFailsTwice",
-                  {"-c", "/data/cache", "-s", "h"},
-                  {1, 1},
-                  {"/data/cache,0", ".,0"},
-                  {"Initialize the cache", "Cache directory specified on command line",
-                   "Error initializing cache"},
-                  true,
-                  false},
-        CacheCase{"GivenDirectoryFailsThenCurrentOneWorks",
-                  {"-n", "-c", "/data/cache", "-s", "h"},
-                  {1, 0},
-                  {"/data/cache,1", ".,1"},
-                  {"Initialize the cache", "Cache directory specified on command line"},
-                  true,
-                  true},
-        CacheCase{"CurrentDirectoryFailsOnce",
-                  {"-s", "h"},
-                  {1},
-                  {".,0"},
-                  {"Initialize the cache", "Error initializing cache"},
-                  false,
-                  false},
-        CacheCase{
-            "CacheWorks", {"-s", "h", "-n"}, {0}, {".,1"}, {"Initialize the cache"}, false, true}),
+        StartupCase{"GivenDirectoryFailsTwice",
+                    {"-c", "/data/cache", "-s", "h"},
+                    kUnset,
+                    kUnset,
+                    {0},
+                    {1, 1},
+                    {"/data/cache,0", "CWD,0"},
+                    {"Initialize the cache", "Cache directory specified on command line",
+                     "Error initializing cache"},
+                    {"2050:/data/cache:CWD"},
+                    false,
+                    "CWD"},
+        StartupCase{"GivenDirectoryFailsThenCurrentOneWorks",
+                    {"-n", "-c", "/data/cache", "-s", "h"},
+                    kUnset,
+                    kUnset,
+                    {0},
+                    {1, 0},
+                    {"/data/cache,1", "CWD,1"},
+                    {"Initialize the cache", "Cache directory specified on command line"},
+                    {"2050:/data/cache:CWD"},
+                    false,
+                    "CWD"},
+        StartupCase{"RejectedDirectoryAndFailingCache",
+                    {"-c", "/bad", "-s", "h"},
+                    kUnset,
+                    kUnset,
+                    {1},
+                    {1, 1},
+                    {"CWD,0", "CWD,0"},
+                    {"Initialize the cache", "Cache directory specified on command line",
+                     "Error initializing cache"},
+                    {"2050:/bad:CWD", "2050:/bad:CWD"},
+                    false,
+                    "CWD"},
+        StartupCase{"CacheDirectoryTooLongIsRefusedNotCut",
+                    {"-c", k260, "-s", "h"},
+                    kUnset,
+                    kUnset,
+                    {},
+                    {},
+                    {},
+                    {"Error parsing command line"},
+                    {},
+                    true,
+                    ""},
+        // The message names the directory that stays in use, the one the cache starts in.
+        StartupCase{"AcceptedThenRejectedDirectoryKeepsTheAcceptedOne",
+                    {"-c", "/good", "-c", "/bad", "-s", "h"},
+                    kUnset,
+                    kUnset,
+                    {0, 1},
+                    {0},
+                    {"/good,0"},
+                    {"Initialize the cache"},
+                    {"2050:/bad:/good"},
+                    false,
+                    "CWD"},
+        StartupCase{"AcceptedThenRejectedDirectoryWithFailingCache",
+                    {"-c", "/good", "-c", "/bad", "-s", "h"},
+                    kUnset,
+                    kUnset,
+                    {0, 1},
+                    {1, 0},
+                    {"/good,0", "CWD,0"},
+                    {"Initialize the cache", "Cache directory specified on command line"},
+                    {"2050:/bad:/good", "2050:/bad:CWD"},
+                    false,
+                    "CWD"},
+        StartupCase{"CurrentDirectoryFailsOnce",
+                    {"-s", "h"},
+                    "/t",
+                    kUnset,
+                    {},
+                    {1},
+                    {"CWD,0"},
+                    {"Initialize the cache", "Error initializing cache"},
+                    {},
+                    false,
+                    "/t"},
+        StartupCase{"TmpFromVxTmp",
+                    {"-s", "h", "-n"},
+                    ".",
+                    "/vx",
+                    {},
+                    {0},
+                    {"CWD,1"},
+                    {"Initialize the cache"},
+                    {},
+                    false,
+                    "/vx"},
+        StartupCase{"EmptyVxTmpGivesTheCurrentDirectory",
+                    {"-s", "h"},
+                    kUnset,
+                    "",
+                    {},
+                    {0},
+                    {"CWD,0"},
+                    {"Initialize the cache"},
+                    {},
+                    false,
+                    "CWD"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(AgentTest, NetworkInitialisationGetsTheServerNameAndItsFailureEndsTheAgentQuietly) {
@@ -121,37 +218,7 @@ TEST_F(AgentTest, NetworkInitialisationGetsTheServerNameAndItsFailureEndsTheAgen
     EXPECT_EQ(product.names().back(), "pkbNetProcInit");
 }
 
-// The process environment for one test; restored afterwards.
-class TempDirectoryTest : public AgentTest {
-  protected:
-    void SetUp() override {
-        AgentTest::SetUp();
-        saveVariable("TMP", savedTmp_);
-        saveVariable("VX_TMP", savedVxTmp_);
-    }
-    void TearDown() override {
-        setVariable("TMP", savedTmp_);
-        setVariable("VX_TMP", savedVxTmp_);
-    }
-    static void setVariable(const char* name, const std::optional<std::string>& value) {
-        if (value) {
-            setenv(name, value->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    static std::optional<std::string> variable(const char* name) {
-        const char* value = std::getenv(name);
-        return value ? std::optional<std::string>(value) : std::nullopt;
-    }
-
-  private:
-    static void saveVariable(const char* name, std::optional<std::string>& saved) {
-        saved = variable(name);
-    }
-    std::optional<std::string> savedTmp_;
-    std::optional<std::string> savedVxTmp_;
-};
+using TempDirectoryTest = AgentTest;
 
 TEST_F(TempDirectoryTest, TmpComesFromTmpThenVxTmpThenTheCurrentDirectory) {
     const std::optional<std::string> unset;
@@ -160,8 +227,8 @@ TEST_F(TempDirectoryTest, TmpComesFromTmpThenVxTmpThenTheCurrentDirectory) {
         std::optional<std::string> tmp, vxTmp, expected; // expected "." is the current directory
     };
     for (const Row& row : {Row{"/t", "/v", "/t"}, Row{"", "/v", ""}, Row{".", "/v", "/v"},
-                           Row{unset, "/v", "/v"}, Row{unset, "", ""}, Row{".", ".", "."},
-                           Row{unset, unset, "."}, Row{unset, kLong, kLong}}) {
+                           Row{unset, "/v", "/v"}, Row{unset, "", "."}, Row{".", "", "."},
+                           Row{".", ".", "."}, Row{unset, unset, "."}, Row{unset, kLong, kLong}}) {
         setVariable("TMP", row.tmp);
         setVariable("VX_TMP", row.vxTmp);
         setTempDirectory();

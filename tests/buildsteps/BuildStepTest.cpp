@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -16,10 +17,15 @@ using ::testing::ElementsAreArray;
 namespace {
 
 // Writes its name and then each argument on a line of its own to $FAKE_TOOL_LOG, says something
-// on standard output and exits with $FAKE_TOOL_EXIT.
+// on standard output and exits with $FAKE_TOOL_EXIT, or kills itself with $FAKE_TOOL_SIGNAL
+// (without a core file) when that is set.
 constexpr const char* kFakeTool = R"(#!/bin/sh
 { basename "$0"; for a in "$@"; do printf '%s\n' "$a"; done; } > "$FAKE_TOOL_LOG"
 echo "tool output"
+if [ -n "$FAKE_TOOL_SIGNAL" ]; then
+    ulimit -c 0
+    kill -s "$FAKE_TOOL_SIGNAL" $$
+fi
 exit "${FAKE_TOOL_EXIT:-0}"
 )";
 
@@ -46,10 +52,11 @@ class BuildStepTest : public ::testing::Test {
     // tool's), and collects what it wrote to standard output.
     StepRun runStep(const char* program, const std::vector<std::string>& args,
                     const std::optional<std::string>& input,
-                    const std::optional<std::string>& output, int toolExit = 0) {
-        std::vector<std::string> env = {"PATH=" + dir_.string() + ":/usr/bin:/bin",
-                                        "FAKE_TOOL_LOG=" + (dir_ / "log").string(),
-                                        "FAKE_TOOL_EXIT=" + std::to_string(toolExit)};
+                    const std::optional<std::string>& output, int toolExit = 0,
+                    const std::string& toolSignal = "") {
+        std::vector<std::string> env = {
+            "PATH=" + dir_.string() + ":/usr/bin:/bin", "FAKE_TOOL_LOG=" + (dir_ / "log").string(),
+            "FAKE_TOOL_EXIT=" + std::to_string(toolExit), "FAKE_TOOL_SIGNAL=" + toolSignal};
         if (input) {
             env.push_back("VX_INPUT=" + *input);
         }
@@ -238,11 +245,22 @@ INSTANTIATE_TEST_SUITE_P(
                  20}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(BuildStepTest, ToolExitCodeBecomesTheStepExitCode) {
+// No step ends with 0 unless its tool did: an exit status passes through unchanged, and a tool
+// killed by a signal gives 128 + the signal number.
+TEST_F(BuildStepTest, ToolStatusBecomesTheStepExitCode) {
+    struct Row {
+        int toolExit;
+        std::string toolSignal;
+        int exitCode;
+    };
     for (const char* program : {LINKSTEP_PATH, COMPILESTEP_PATH}) {
-        for (int toolExit : {0, 1, 2, 20, 255}) {
-            EXPECT_EQ(runStep(program, {}, "a", "b", toolExit).exitCode, toolExit)
-                << program << " " << toolExit;
+        for (const Row& row : {Row{0, "", 0}, Row{1, "", 1}, Row{3, "", 3}, Row{20, "", 20},
+                               Row{255, "", 255}, Row{0, "TERM", 128 + SIGTERM},
+                               Row{0, "SEGV", 128 + SIGSEGV}, Row{0, "KILL", 128 + SIGKILL}}) {
+            StepRun run = runStep(program, {}, "a", "b", row.toolExit, row.toolSignal);
+            EXPECT_EQ(run.exitCode, row.exitCode)
+                << program << " exit " << row.toolExit << " signal " << row.toolSignal;
+            EXPECT_TRUE(run.tool.has_value()) << "the tool did not run";
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 using ::testing::ElementsAre;
@@ -69,10 +70,16 @@ TEST_F(LauncherTest, ArgumentsAreHandedOverUnchangedWithTheCallbacks) {
     }
 }
 
-TEST_F(LauncherTest, ExitCodeIsWhatTheClientReturned) {
-    for (int result : {0, 1, 255, 256, -1}) {
-        client.result = result;
-        EXPECT_EQ(launch({"info"}), result);
+TEST_F(LauncherTest, ExitCodeIsWhatTheClientReturnedUnlessItsLow8BitsWouldReadAsSuccess) {
+    struct Row {
+        int result;
+        int exitCode;
+    };
+    for (Row row :
+         {Row{0, 0}, Row{1, 1}, Row{255, 255}, Row{257, 257}, Row{-1, -1}, Row{65535, 65535},
+          Row{256, 255}, Row{-256, 255}, Row{0x10000, 255}, Row{INT32_MIN, 255}}) {
+        client.result = row.result;
+        EXPECT_EQ(launch({"info"}), row.exitCode) << "result " << row.result;
     }
 }
 

@@ -1,0 +1,156 @@
+// The agent program under load gets SIGINT or SIGTERM at random moments of its work, a few hundred
+// times: every run must end with 255 after its clean-up, and none may hang.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <random>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr int kRuns = 300;
+constexpr auto kBudget = std::chrono::seconds(24);     // no new run starts after this
+constexpr auto kStartLimit = std::chrono::seconds(20); // to reach the service loop
+// The clean-up takes milliseconds; the limit is generous for a sanitizer build on a loaded
+// machine, and only tells a slow end from a hang.
+constexpr auto kEndLimit = std::chrono::seconds(5);
+constexpr int kLatestSignalMicroseconds = 20000; // after the agent starts serving
+
+struct Outcome {
+    bool serving = false; // the agent reached its service loop
+    bool ended = false;   // it ended within kEndLimit
+    int status = 0;
+    milliseconds endTime{0};
+};
+
+class AgentStressTest : public ::testing::Test {
+  protected:
+    void TearDown() override { std::filesystem::remove(traceName_); }
+
+    // Starts the agent with its trace in traceName_, waits until it is serving, lets it work for
+    // `delayMicroseconds`, sends `signalNumber` and waits for its end.
+    Outcome runOnce(int signalNumber, int delayMicroseconds) {
+        std::filesystem::remove(traceName_);
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0) {
+            return {};
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        std::string traceVariable = "VX_TRACE=" + traceName_;
+        char program[] = LOADED_AGENT_PATH, option[] = "-s", server[] = "host";
+        char* argv[] = {program, option, server, nullptr};
+        char* envp[] = {traceVariable.data(), nullptr};
+        pid_t agent = -1;
+        int spawned = posix_spawn(&agent, program, &actions, nullptr, argv, envp);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        Outcome outcome;
+        if (spawned == 0) {
+            outcome = signalWhenServing(agent, out[0], signalNumber, delayMicroseconds);
+        }
+        close(out[0]);
+        return outcome;
+    }
+
+    std::string trace() const {
+        std::ifstream in(traceName_);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+  private:
+    static Outcome signalWhenServing(pid_t agent, int outFd, int signalNumber,
+                                     int delayMicroseconds) {
+        Outcome outcome;
+        outcome.serving = awaitText(outFd, "is serving builds");
+        if (outcome.serving) {
+            std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds));
+            kill(agent, signalNumber);
+            Clock::time_point sent = Clock::now();
+            while (Clock::now() - sent < kEndLimit) {
+                if (waitpid(agent, &outcome.status, WNOHANG) == agent) {
+                    outcome.ended = true;
+                    break;
+                }
+                std::this_thread::sleep_for(milliseconds(1));
+            }
+            outcome.endTime = std::chrono::duration_cast<milliseconds>(Clock::now() - sent);
+        }
+        if (!outcome.ended) {
+            kill(agent, SIGKILL);
+            waitpid(agent, nullptr, 0);
+        }
+        return outcome;
+    }
+
+    // Reads `fd` until `text` has come or kStartLimit has passed.
+    static bool awaitText(int fd, const std::string& text) {
+        std::string received;
+        Clock::time_point deadline = Clock::now() + kStartLimit;
+        while (received.find(text) == std::string::npos) {
+            int left = static_cast<int>(
+                std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count());
+            pollfd wait{fd, POLLIN, 0};
+            char buffer[256];
+            ssize_t got = 0;
+            if (left <= 0 || poll(&wait, 1, left) != 1 ||
+                (got = read(fd, buffer, sizeof buffer)) <= 0) {
+                return false;
+            }
+            received.append(buffer, static_cast<size_t>(got));
+        }
+        return true;
+    }
+
+    std::string traceName_ =
+        ::testing::TempDir() + "vxagent-stress-" + std::to_string(getpid()) + ".trace";
+};
+
+TEST_F(AgentStressTest, SignalAtAnyMomentEndsTheAgentWith255AfterItsCleanUp) {
+    unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delay(0, kLatestSignalMicroseconds);
+    Clock::time_point start = Clock::now();
+    int runs = 0;
+    milliseconds slowest{0};
+    for (; runs < kRuns && Clock::now() - start < kBudget; ++runs) {
+        int signalNumber = random() % 2 == 0 ? SIGINT : SIGTERM;
+        int delayMicroseconds = delay(random);
+        Outcome outcome = runOnce(signalNumber, delayMicroseconds);
+        std::string where = "run " + std::to_string(runs) + " (seed " + std::to_string(seed) +
+                            "): " + sigabbrev_np(signalNumber) + " after " +
+                            std::to_string(delayMicroseconds) + " us";
+        ASSERT_TRUE(outcome.serving) << where << ": the agent did not start serving";
+        ASSERT_TRUE(outcome.ended) << where << ": the agent hung";
+        ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 255)
+            << where << ": status " << outcome.status;
+        std::string lines = trace();
+        size_t entered = lines.find("): Entering: QZB_sigserv with signal " +
+                                    std::to_string(signalNumber) + "\n");
+        ASSERT_NE(entered, std::string::npos) << where << ": no clean-up in the trace";
+        ASSERT_NE(lines.find("): Exiting: QZB_sigserv\n", entered), std::string::npos)
+            << where << ": the clean-up did not finish";
+        slowest = std::max(slowest, outcome.endTime);
+    }
+    std::printf("%d runs, seed %u, slowest end %lld ms after the signal\n", runs, seed,
+                static_cast<long long>(slowest.count()));
+}
+
+} // namespace
