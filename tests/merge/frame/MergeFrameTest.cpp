@@ -10,7 +10,8 @@ class RecordingFrame : public MergeFrame {
     std::vector<int> commands;
     bool command(int id) override {
         commands.push_back(id);
-        return MergeFrame::command(id);
+        // The first build's tables are gone by now; only the failure is acted on.
+        return id == UM_FAIL && MergeFrame::command(id);
     }
 };
 

@@ -1,0 +1,29 @@
+/* Line counter: prints the number of lines of each file named. */
+#include <stdio.h>
+
+static long count_lines(FILE *in)
+{
+    long lines = 0;
+    int c;
+
+    while ((c = getc(in)) != EOF)
+        if (c == '\n')
+            lines++;
+    return lines;
+}
+
+int main(int argc, char **argv)
+{
+    int i;
+
+    for (i = 1; i < argc; i++) {
+        FILE *in = fopen(argv[i], "r");
+        if (in == NULL) {
+            perror(argv[i]);
+            continue;
+        }
+        printf("%8ld %s\n", count_lines(in), argv[i]);
+        fclose(in);
+    }
+    return 0;
+}

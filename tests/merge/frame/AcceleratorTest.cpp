@@ -1,0 +1,66 @@
+// Keys to commands: the accelerator table's matching rule on real key events.
+#include "merge/toolkit/Accelerators.h"
+#include "merge/toolkit/CommandIds.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+
+namespace {
+struct KeyCase {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text; // what the platform put in the event
+    int command;      // 0: no accelerator
+};
+
+class AcceleratorTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(AcceleratorTest, KeyFiresItsCommand) {
+    const KeyCase& c = GetParam();
+    QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, QString::fromUtf8(c.text));
+    EXPECT_EQ(MatchAccelerator(event), c.command);
+}
+
+const Qt::KeyboardModifiers kNone = Qt::NoModifier;
+const Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+const Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+const Qt::KeyboardModifiers kAlt = Qt::AltModifier;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AcceleratorTest,
+    ::testing::Values(
+        KeyCase{"SmallXExcludesBlock", Qt::Key_X, kNone, "x", MID_EXCLUDE_BLOCK},
+        KeyCase{"CapitalXExcludesLine", Qt::Key_X, kShift, "X", MID_EXCLUDE_LINE},
+        KeyCase{"CapsLockLetterFollowsText", Qt::Key_X, kNone, "X", MID_EXCLUDE_LINE},
+        KeyCase{"LetterWithoutTextFollowsShift", Qt::Key_I, kShift, "", MID_INCLUDE_LINE},
+        KeyCase{"CtrlShiftHomeIsFirstLine", Qt::Key_Home, kCtrl | kShift, "", MID_TOP_OF_FILE},
+        KeyCase{"CtrlShiftEndIsLastLine", Qt::Key_End, kCtrl | kShift, "", MID_BOTTOM_OF_FILE},
+        KeyCase{"HomeAloneIsTheViewsOwn", Qt::Key_Home, kNone, "", 0},
+        KeyCase{"CtrlHomeIsTheViewsOwn", Qt::Key_Home, kCtrl, "", 0},
+        KeyCase{"AltAShowsFileA", Qt::Key_A, kAlt, "a", MID_VIEW_FILEA},
+        KeyCase{"AltShiftBShowsFileB", Qt::Key_B, kAlt | kShift, "B", MID_VIEW_FILEB},
+        KeyCase{"PlainAIsNothing", Qt::Key_A, kNone, "a", 0},
+        KeyCase{"AltXIsNothing", Qt::Key_X, kAlt, "x", 0},
+        // X11 puts control codes in the text; tests put letters: the key decides.
+        KeyCase{"CtrlIWithControlCode", Qt::Key_I, kCtrl, "\t", MID_SHOW_INFOAREA},
+        KeyCase{"CtrlIWithLetter", Qt::Key_I, kCtrl, "i", MID_SHOW_INFOAREA},
+        KeyCase{"TabKeepsFocusRole", Qt::Key_Tab, kNone, "\t", 0},
+        KeyCase{"CtrlSSaves", Qt::Key_S, kCtrl, "\x13", MID_SAVE},
+        KeyCase{"CtrlShiftSSavesToo", Qt::Key_S, kCtrl | kShift, "", MID_SAVE},
+        KeyCase{"CtrlSlashMarksAll", Qt::Key_Slash, kCtrl, "", MID_MARK_ALL},
+        KeyCase{"CtrlBackslashUnmarksAll", Qt::Key_Backslash, kCtrl, "\x1c", MID_UNMARK_ALL},
+        KeyCase{"F3Exits", Qt::Key_F3, kNone, "", MID_EXIT},
+        KeyCase{"ShiftF3IsNothing", Qt::Key_F3, kShift, "", 0},
+        KeyCase{"InsertPastes", Qt::Key_Insert, kNone, "", MID_PASTE},
+        KeyCase{"KeypadInsertPastes", Qt::Key_Insert, Qt::KeypadModifier, "", MID_PASTE},
+        KeyCase{"ShiftInsertPastes", Qt::Key_Insert, kShift, "", MID_PASTE},
+        KeyCase{"CtrlInsertCopies", Qt::Key_Insert, kCtrl, "", MID_COPY},
+        KeyCase{"CtrlShiftInsertCopies", Qt::Key_Insert, kCtrl | kShift, "", MID_COPY},
+        KeyCase{"NIsNextBlock", Qt::Key_N, kShift, "N", MID_NEXT_BLOCK},
+        KeyCase{"CtrlNIsLineNumbers", Qt::Key_N, kCtrl, "", MID_SHOW_LINENUMBERS},
+        KeyCase{"SmallTTogglesBlock", Qt::Key_T, kNone, "t", MID_TOGGLE_BLOCK},
+        KeyCase{"CapitalUUnmarksLine", Qt::Key_U, kShift, "U", MID_UNMARK_LINE}),
+    [](const ::testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
+} // namespace

@@ -1,0 +1,197 @@
+// The frame's command handling: the gate, view switches and menu state, options that rebuild,
+// the outcome of a build and the ways out.
+#include "FrameFixture.h"
+#include "merge/engine/LineTables.h"
+#include "merge/engine/UserOptions.h"
+#include "merge/engine/ViewState.h"
+#include "merge/toolkit/CommandIds.h"
+#include "merge/views/CursorCanvas.h"
+#include "merge/views/TextCanvas.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QThread>
+
+namespace {
+const std::string kA = Lines({"one", "two", "three", "four"});
+const std::string kB = Lines({"one", "2", "three", "four", "five"});
+
+TEST_F(FrameTest, CommandsBeforeTheFirstBuildHaveNoEffect) {
+    frame->show();
+    for (int id : {MID_VIEW_FILEA, MID_SHOW_LINENUMBERS, MID_NEXT_BLOCK, MID_EXIT})
+        EXPECT_FALSE(frame->command(id));
+    press(Qt::Key_N, Qt::NoModifier, QStringLiteral("n"));
+    EXPECT_EQ(file, COMPOSITE);
+    EXPECT_EQ(uoUserOptions.fShowLineNumbers, 0);
+    EXPECT_TRUE(frame->isVisible());
+}
+
+TEST_F(FrameTest, BuildSetsTitlesAndTheViewAtTheTop) {
+    open(kA, kB);
+    EXPECT_TRUE(fTablesValid);
+    EXPECT_EQ(frame->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(lMaxLines, 5);
+    EXPECT_EQ(frame->windowTitle().toStdString(),
+              "Varnix Merge " + files[FILE_A] + " " + files[FILE_B]);
+    EXPECT_EQ(frame->staticText->text().toStdString(), "Composite");
+    EXPECT_EQ(ltViewTopLine, ltLineNext[0]);
+    EXPECT_EQ(markerRow(), 0);
+}
+
+TEST_F(FrameTest, ViewSwitchesSetTheMenuStateAndStartAtTheTop) {
+    open(kA, kB);
+    press(Qt::Key_N, Qt::NoModifier, QStringLiteral("n"));
+    press(Qt::Key_A, Qt::AltModifier, QStringLiteral("a"));
+    EXPECT_EQ(file, FILE_A);
+    EXPECT_EQ(currentLine(), 1);
+    EXPECT_EQ(markerRow(), 0);
+    EXPECT_EQ(lViewTopRow, 1);
+    EXPECT_EQ(lViewCursorRow, 1);
+    EXPECT_FALSE(itemEnabled(MID_EDIT_MENU));
+    EXPECT_FALSE(itemEnabled(MID_SHOW_EXCLUDED));
+    EXPECT_FALSE(itemEnabled(MID_MARK_ALL));
+    EXPECT_FALSE(itemEnabled(MID_VIEW_FILEA));
+    EXPECT_TRUE(itemChecked(MID_VIEW_FILEA));
+    EXPECT_FALSE(itemChecked(MID_VIEW_COMPOSITE));
+    EXPECT_EQ(frame->staticText->text().toStdString(), files[FILE_A]);
+
+    press(Qt::Key_B, Qt::AltModifier, QStringLiteral("b"));
+    EXPECT_EQ(file, FILE_B);
+    EXPECT_EQ(currentLine(), lNumLines[FILE_A] + 1);
+    EXPECT_TRUE(itemEnabled(MID_VIEW_FILEA));
+
+    press(Qt::Key_C, Qt::AltModifier, QStringLiteral("c"));
+    EXPECT_EQ(file, COMPOSITE);
+    EXPECT_TRUE(itemEnabled(MID_EDIT_MENU));
+    EXPECT_TRUE(itemEnabled(MID_SHOW_EXCLUDED));
+    EXPECT_TRUE(itemChecked(MID_VIEW_COMPOSITE));
+    EXPECT_EQ(frame->staticText->text().toStdString(), "Composite");
+}
+
+// An accelerator whose item is disabled does nothing: Alt+A while file A is shown.
+TEST_F(FrameTest, DisabledItemsKeysDoNothing) {
+    open(kA, kB);
+    frame->command(MID_VIEW_FILEA);
+    press(Qt::Key_N, Qt::NoModifier, QStringLiteral("n"));
+    const int32_t row = markerRow();
+    press(Qt::Key_A, Qt::AltModifier, QStringLiteral("a"));
+    EXPECT_EQ(markerRow(), row);
+}
+
+TEST_F(FrameTest, OptionAnsweredNoKeepsTheCompositeAndTheCheckMark) {
+    open(kA, kB);
+    const LineIndex excluded = ltLineNext[0];
+    fFlag[excluded] |= FLAG_EXCLUDED;
+    ++lExcluded;
+    fCompositeChanged = true;
+    answer = MsgAnswer::No;
+    frame->menuItem(MID_IGNORE_ALL)->trigger();
+    deliver();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].helpId, 0);
+    EXPECT_EQ(uoUserOptions.fIgnoreAllBlanks, 0);
+    EXPECT_FALSE(itemChecked(MID_IGNORE_ALL));
+    EXPECT_TRUE(fFlag[excluded] & FLAG_EXCLUDED);
+    EXPECT_TRUE(fTablesValid);
+
+    answer = MsgAnswer::Yes;
+    frame->menuItem(MID_IGNORE_ALL)->trigger();
+    deliver();
+    EXPECT_EQ(uoUserOptions.fIgnoreAllBlanks, 1);
+    EXPECT_TRUE(itemChecked(MID_IGNORE_ALL));
+    EXPECT_EQ(lExcluded, 0);
+    EXPECT_FALSE(fCompositeChanged);
+}
+
+TEST_F(FrameTest, InformationAreaTogglesBelowTheView) {
+    open(kA, kB);
+    press(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(uoUserOptions.fShowInformationArea, 0);
+    EXPECT_FALSE(frame->infoArea->isVisible());
+    EXPECT_FALSE(itemChecked(MID_SHOW_INFOAREA));
+    press(Qt::Key_I, Qt::ControlModifier);
+    EXPECT_TRUE(frame->infoArea->isVisible());
+    EXPECT_GT(frame->infoArea->y(), frame->textCanvas->y());
+    EXPECT_LT(frame->cursorCanvas->x(), frame->textCanvas->x());
+    EXPECT_FALSE(frame->infoArea->text().isEmpty());
+}
+
+TEST_F(FrameTest, LineNumbersAndExcludedLinesToggle) {
+    open(kA, kB);
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(uoUserOptions.fShowLineNumbers, 1);
+    EXPECT_TRUE(itemChecked(MID_SHOW_LINENUMBERS));
+    press(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(uoUserOptions.fShowExcludedLines, 0);
+    EXPECT_FALSE(itemEnabled(MID_INCLUDE_BLOCK));
+    EXPECT_FALSE(itemEnabled(MID_INCLUDE_LINE));
+    press(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(itemEnabled(MID_INCLUDE_BLOCK));
+}
+
+TEST_F(FrameTest, FailedBuildThenCancelClosesTheFrame) {
+    open(kA, "");
+    EXPECT_FALSE(fTablesValid);
+    EXPECT_FALSE(frame->isVisible()); // the Open Files dialog was cancelled
+    EXPECT_EQ(fsTableAction, TABLE_ACTION_CLOSING);
+}
+
+struct ExitCase {
+    const char* name;
+    bool changed;
+    MsgAnswer answer;
+    size_t questions;
+    bool staysOpen;
+};
+
+class ExitTest : public FrameTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitTest, AsksOnlyForAChangedComposite) {
+    const ExitCase& c = GetParam();
+    open(kA, kB);
+    fCompositeChanged = c.changed;
+    answer = c.answer;
+    press(Qt::Key_F3);
+    EXPECT_EQ(boxes.size(), c.questions);
+    if (c.questions) {
+        EXPECT_EQ(boxes[0].text, "Do you want to save the changed composite?");
+    }
+    EXPECT_EQ(frame->isVisible(), c.staysOpen);
+
+    // The system close asks the same question.
+    if (c.staysOpen) {
+        frame->close();
+        EXPECT_TRUE(frame->isVisible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExitTest,
+    ::testing::Values(ExitCase{"Unchanged", false, MsgAnswer::Yes, 0, false},
+                      ExitCase{"ChangedNo", true, MsgAnswer::No, 1, false},
+                      ExitCase{"ChangedCancel", true, MsgAnswer::Cancel, 1, true}),
+    [](const ::testing::TestParamInfo<ExitCase>& p) { return std::string(p.param.name); });
+
+// A build outcome posted while a box is open waits until the box has closed.
+TEST_F(FrameTest, PostedCommandsWaitForOpenBoxes) {
+    open(kA, kB);
+    // The wait pointer stays until UM_TABLES_MADE has been handled.
+    auto built = [&] { return frame->cursor().shape() == Qt::ArrowCursor; };
+    bool deliveredInsideBox = true;
+    SetMessageBoxHandler([&](const MessageBoxRequest&) {
+        frame->command(MID_REBUILD); // posts UM_TABLES_MADE
+        deliver();
+        deliveredInsideBox = built();
+        return MsgAnswer::Ok;
+    });
+    ShowMessageBox(MessageBoxRequest{});
+    EXPECT_FALSE(deliveredInsideBox);
+    EXPECT_FALSE(built());
+    for (int i = 0; i < 100 && !built(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    EXPECT_TRUE(built());
+}
+} // namespace
