@@ -1,0 +1,150 @@
+// The whole program in process: command line, start-up boxes, the event loop, the exit code and
+// the stored options.
+#include "merge/frame/ProgramEntry.h"
+#include "FrameFixture.h"
+#include "merge/engine/LineTables.h"
+#include "merge/engine/UserOptions.h"
+#include "merge/engine/ViewState.h"
+#include "merge/frame/StoredOptions.h"
+#include "merge/toolkit/Profile.h"
+#include "merge/views/TextCanvas.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+class ProgramTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        ASSERT_TRUE(profileDir.isValid());
+        Profile::SetPath(profileDir.filePath(QStringLiteral("vxmerge.ini")));
+        files[COMPOSITE].clear();
+        titles[FILE_A].clear();
+        titles[FILE_B].clear();
+        fNoLogo = fReplace = false;
+    }
+
+    // Runs the program; `user` acts in the running frame (keys and the like), then F3 ends it.
+    int run(std::vector<std::string> arguments, std::function<void(MergeFrame&)> user = {}) {
+        arguments.insert(arguments.begin(), "vxmerge");
+        arguments.insert(arguments.begin() + 1, "-nologo");
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* frame = dynamic_cast<MergeFrame*>(w);
+                if (!frame || !frame->isVisible())
+                    continue;
+                ranEventLoop = true;
+                if (user)
+                    user(*frame);
+                key(*frame, Qt::Key_F3);
+            }
+        });
+        timer.start(0);
+        return RunMergeProgram(arguments);
+    }
+
+    static void key(MergeFrame& frame, int k, Qt::KeyboardModifiers m = Qt::NoModifier,
+                    const QString& text = QString()) {
+        QKeyEvent event(QEvent::KeyPress, k, m, text);
+        QApplication::sendEvent(frame.textCanvas, &event);
+    }
+
+    bool profileWritten() {
+        return Profile::Test(QStringLiteral("VXMERGE2"), QStringLiteral("Options"));
+    }
+
+    std::vector<int> boxTexts() const {
+        std::vector<int> ids;
+        for (const auto& box : boxes)
+            ids.push_back(box.helpId);
+        return ids;
+    }
+
+    QTemporaryDir profileDir;
+    bool ranEventLoop = false;
+};
+
+TEST_F(ProgramTest, ComparesTwoFilesAndStoresTheOptions) {
+    const std::string a = writeFile("old.c", Lines({"a", "b", "c"}));
+    const std::string b = writeFile("new.c", Lines({"a", "x", "c"}));
+    FileNumber shown = COMPOSITE;
+    EXPECT_EQ(run({a, b},
+                  [&](MergeFrame& frame) {
+                      key(frame, Qt::Key_B, Qt::AltModifier, QStringLiteral("b"));
+                      shown = file;
+                      key(frame, Qt::Key_N, Qt::ControlModifier);
+                  }),
+              0);
+    EXPECT_TRUE(ranEventLoop);
+    EXPECT_EQ(shown, FILE_B);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(titles[FILE_A], a);
+    ASSERT_TRUE(profileWritten());
+    uoUserOptions = DefaultUserOptions();
+    ReadUserOptions();
+    EXPECT_EQ(uoUserOptions.fShowLineNumbers, 1);
+}
+
+struct StartCase {
+    const char* name;
+    std::vector<std::string> arguments; // "A" and "B" stand for two files, "D" for a directory
+    std::vector<int> boxes;             // help ids of the boxes shown, in order
+    bool compared;
+};
+
+class StartUpTest : public ProgramTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartUpTest, BoxesAndOutcome) {
+    const StartCase& c = GetParam();
+    const std::string a = writeFile("a.c", "one\n");
+    const std::string b = writeFile("b.c", "two\n");
+    writeFile("empty.c", "");
+    std::filesystem::create_directory(dir / "d");
+    writeFile("d/a.c", "three\n");
+    std::vector<std::string> arguments;
+    for (const std::string& arg : c.arguments) {
+        if (arg == "A")
+            arguments.push_back(a);
+        else if (arg == "B")
+            arguments.push_back(b);
+        else if (arg == "D")
+            arguments.push_back((dir / "d").string());
+        else if (arg == "E")
+            arguments.push_back((dir / "empty.c").string());
+        else
+            arguments.push_back(arg);
+    }
+    EXPECT_EQ(run(arguments), 0);
+    EXPECT_EQ(boxTexts(), c.boxes);
+    EXPECT_EQ(ranEventLoop, c.compared);
+    EXPECT_EQ(profileWritten(), c.compared);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartUpTest,
+    ::testing::Values(StartCase{"TwoFiles", {"A", "B"}, {}, true},
+                      StartCase{"ThirdNameIgnoredAfterAWarning", {"A", "B", "x"}, {93}, true},
+                      StartCase{"DirectoryForBTakesAsName", {"A", "D"}, {}, true},
+                      StartCase{"FlagErrorEndsWithoutAWindow", {"A", "-out"}, {80}, false},
+                      StartCase{"UnknownFlag", {"-foo", "x", "A", "B"}, {81}, false},
+                      StartCase{"SameFileTwiceAsks", {"A", "A"}, {95}, false},
+                      StartCase{"MissingFileAsks", {"A", "nothing.c"}, {0}, false},
+                      StartCase{"EmptyFileBWarns", {"A", "E"}, {0}, false},
+                      StartCase{"NoNamesAsks", {}, {}, false}),
+    [](const ::testing::TestParamInfo<StartCase>& p) { return std::string(p.param.name); });
+
+TEST_F(ProgramTest, EmptyFileBIsNamedInTheWarning) {
+    const std::string a = writeFile("a.c", "one\n");
+    const std::string e = writeFile("empty.c", "");
+    EXPECT_EQ(run({a, e}), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, e + " is empty.");
+    EXPECT_EQ(boxes[0].title, "Warning");
+}
+} // namespace
