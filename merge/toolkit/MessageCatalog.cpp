@@ -1,5 +1,6 @@
 #include "merge/toolkit/MessageCatalog.h"
 
+#include "merge/toolkit/ProductFiles.h"
 #include "merge/toolkit/StringTable.h"
 
 #include <algorithm>
@@ -8,15 +9,10 @@
 #include <map>
 
 namespace {
-#ifdef VX_DATA_DIR
-const char* const kDefaultPath = VX_DATA_DIR "/VXMERGE.MSG";
-#else
-const char* const kDefaultPath = "VXMERGE.MSG";
-#endif
 
 // The catalog as last read; `loaded` is false until the first lookup after a path change.
 struct Catalog {
-    std::string path = kDefaultPath;
+    std::string path = ProductDataDir() + "VXMERGE.MSG";
     bool loaded = false;
     std::map<int, std::string> messages;
 };
@@ -107,7 +103,7 @@ std::string pairedWording(int number, const std::vector<std::string>& inserts) {
 
 void SetCatalogPath(const std::string& path) {
     Catalog& current = catalog();
-    current.path = path.empty() ? kDefaultPath : path;
+    current.path = path.empty() ? ProductDataDir() + "VXMERGE.MSG" : path;
     current.loaded = false;
     current.messages.clear();
 }
