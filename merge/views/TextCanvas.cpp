@@ -133,6 +133,7 @@ void TextCanvas::adjustCanvasSize() {
     if (bar.value() != offset && fTablesValid) {
         lViewTopRow = topRowAt(bar.value());
         ltViewTopLine = LineAtPosition(lViewTopRow);
+        showInfoArea();
     }
 }
 
