@@ -37,7 +37,9 @@ void MergeEngine::MakeTables() {
 // Each step that fails returns 0 at once; what was allocated so far stays for ReleaseMemory.
 int MergeEngine::CreateTables() {
     TRACE_FUNCTION("MergeFrame::CreateTables()");
-    // 1. Drop an earlier build.
+    // 1. Drop an earlier build. The tables are not valid from here until the build completes,
+    // also when the caller did not clear them first.
+    fTablesValid = false;
     ReleaseMemory();
     pWriteLine[0] = '\0';
 
@@ -175,15 +177,20 @@ void MergeEngine::SetColours() {
 }
 
 namespace {
+// Longest span the one-pass measurement takes: its narrow tab counter holds at most span - 1 tabs.
+// A tab width of 0 or more keeps the spans it is given far shorter (`enough`); a negative width,
+// which only a hand-edited profile holds, has every line measured whole and needs this bound.
+constexpr int64_t kLongestFastSpan = UINT16_MAX;
+
 // Columns of the text at pch up to its first carriage return, line feed or Ctrl-Z, measured up
 // to `enough`. A line that fills its span and ends in a line feed is measured in one pass the
 // compiler vectorises; any other line byte by byte.
 int64_t lineColumns(const char* pch, int64_t span, int64_t tab, int64_t enough) {
-    if (span > 0 && span <= enough && pch[span - 1] == '\n') {
+    if (span > 0 && span <= enough && span <= kLongestFastSpan && pch[span - 1] == '\n') {
         const auto* p = reinterpret_cast<const unsigned char*>(pch);
         const size_t length = static_cast<size_t>(span - 1);
         unsigned char stops = 0;
-        uint16_t tabs = 0; // narrow lanes: the span is at most 505 bytes
+        uint16_t tabs = 0; // at most span - 1 tabs: no wrap
         for (size_t k = 0; k < length; ++k) {
             stops |= (p[k] == '\r') | (p[k] == '\n') | (p[k] == CTRL_Z);
             tabs += p[k] == '\t';

@@ -53,6 +53,8 @@ TextCanvas::TextCanvas(QWidget* parent, QLabel* infoArea_, CursorCanvas* cursorC
     palette.setColor(QPalette::Base, ColourOf(COLOUR_WHITE));
     canvas->setPalette(palette);
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &TextCanvas::verticalAction);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &TextCanvas::verticalOffsetChanged);
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this,
             &TextCanvas::horizontalAction);
 }
@@ -87,14 +89,21 @@ void TextCanvas::showFile(bool scrollFlag) {
     numLines = displayedLines();
     minWidth = lMaxLength * charWidth;
     minHeight = numLines * charHeight;
-    adjustCanvasSize();
     if (scrollFlag) {
-        pCursorCanvas->moveCursor(0);
+        // ltViewTopLine is the first displayed line: it belongs to offset 0.
+        topLineOffset = 0;
+        horizontalScrollBar()->setValue(0);
+        verticalScrollBar()->setValue(0);
+    }
+    adjustCanvasSize();
+    // The marker keeps its row unless the new count leaves that row without a line.
+    pCursorCanvas->numLines = numLines;
+    pCursorCanvas->bottomLine = lastUsableRow();
+    pCursorCanvas->moveCursor(0);
+    if (scrollFlag) {
         pCursorCanvas->paintCursor();
         pCursorCanvas->cursorLine = 0;
         topLine = 0;
-        horizontalScrollBar()->setValue(0);
-        verticalScrollBar()->setValue(0);
     }
     canvas->update();
 }
@@ -102,18 +111,30 @@ void TextCanvas::showFile(bool scrollFlag) {
 // The vertical range reaches (L - page) * charHeight, L the displayed lines and page the whole
 // rows in view: scrolled to the end, the last line stands in the last whole row and a partly
 // visible row below it stays blank. Example: 100 lines of 10 pixels in a 35-pixel view scroll to
-// 970, top row 98, lines 98-100 in rows 0-2.
+// 970, top row 98, lines 98-100 in rows 0-2. With no displayed line there is nothing to scroll.
+//
+// When the range no longer reaches the offset, the scroll bar pulls the offset back. The lines
+// may have changed since the top line was set (lines hidden), so ltViewTopLine is looked up at
+// the new top row rather than stepped to: 91 of 100 lines at the top, the last five hidden, gives
+// top row 86 and its line.
 void TextCanvas::adjustCanvasSize() {
     TRACE_FUNCTION("TextCanvas::adjustCanvasSize()");
-    if (minHeight == 0 || charHeight == 0)
+    if (charHeight == 0)
         return;
     const int w = canvas->width();
     const int h = canvas->height();
     const int wholeRowsHeight = h / charHeight * charHeight;
     horizontalScrollBar()->setRange(0, std::max(w, minWidth) - w);
     horizontalScrollBar()->setPageStep(w);
-    verticalScrollBar()->setRange(0, std::max(0, minHeight - wholeRowsHeight));
-    verticalScrollBar()->setPageStep(wholeRowsHeight);
+    QScrollBar& bar = *verticalScrollBar();
+    const int offset = bar.value();
+    bar.setRange(0, std::max(0, minHeight - wholeRowsHeight));
+    bar.setPageStep(wholeRowsHeight);
+    if (bar.value() != offset && fTablesValid) {
+        lViewTopRow = topRowAt(bar.value());
+        ltViewTopLine = LineAtPosition(lViewTopRow);
+        showInfoArea();
+    }
 }
 
 int32_t TextCanvas::displayedLines() const {
@@ -122,6 +143,20 @@ int32_t TextCanvas::displayedLines() const {
 
 int32_t TextCanvas::topRowAt(int v) const {
     return charHeight != 0 ? v / charHeight + 1 : 1;
+}
+
+int32_t TextCanvas::topRow() const {
+    const int32_t page = charHeight != 0 ? canvas->height() / charHeight : 0;
+    return numLines < page ? 1 : topRowAt(verticalScrollBar()->value());
+}
+
+// Rows at least partly visible, but none below the last displayed line: scrolled to the end, the
+// partly visible row under the last line stays blank and takes no marker. Example: 100 lines in
+// 10.5 rows, top row 91: rows 0-9, not 10.
+int32_t TextCanvas::lastUsableRow() const {
+    const int32_t rowsInView =
+        charHeight != 0 ? (canvas->height() + charHeight - 1) / charHeight : 0;
+    return std::min(rowsInView, numLines - topRow() + 1) - 1;
 }
 
 // --- Painting ---
@@ -138,12 +173,8 @@ bool TextCanvas::paintWindow(QPaintEvent*) {
     numLinesPerPage = charHeight != 0 ? h / charHeight : 0;
     verticalScrollBar()->setPageStep(numLinesPerPage * charHeight);
     numLines = displayedLines();
-
-    // Rows at least partly visible, the marker's last usable row among them.
-    const int32_t rowsInView = charHeight != 0 ? (h + charHeight - 1) / charHeight : 0;
-    pCursorCanvas->bottomLine = std::min(rowsInView, numLines) - 1;
-
-    lViewTopRow = numLines < numLinesPerPage ? 1 : topRowAt(verticalScrollBar()->value());
+    pCursorCanvas->bottomLine = lastUsableRow();
+    lViewTopRow = topRow();
     topLine = lViewTopRow - 1;
     const int32_t bottomRow = std::min(lViewTopRow + numLinesPerPage, numLines);
     if (numLines != 0 && h != 0 && charHeight != 0)
@@ -228,9 +259,11 @@ bool TextCanvas::scrollBy(int32_t lLineInc) {
 // Runs before the scroll bar takes its new value. n is the change of the top row rather than the
 // pixel amount over charHeight: the two agree for whole-row steps, and for a dragged box or a step
 // cut short at an end only the row change keeps ltViewTopLine on the line in the new top row.
+// The handler accounts for the new offset, so the value change that follows moves nothing more.
 void TextCanvas::verticalAction(int action) {
-    const QScrollBar* bar = verticalScrollBar();
-    const int32_t n = topRowAt(bar->sliderPosition()) - topRowAt(bar->value());
+    const int target = verticalScrollBar()->sliderPosition();
+    const int32_t n = topRowAt(target) - topRowAt(topLineOffset);
+    topLineOffset = target;
     switch (action) {
     case QAbstractSlider::SliderSingleStepSub:
         lineUp(n);
@@ -250,16 +283,31 @@ void TextCanvas::verticalAction(int action) {
     }
 }
 
+// Every other change of the offset: setValue from the scroll bar's own menu or an accessibility
+// client, a key or command that scrolls, a range that shrank. It counts as a move of the box.
+void TextCanvas::verticalOffsetChanged(int value) {
+    const int32_t n = topRowAt(value) - topRowAt(topLineOffset);
+    topLineOffset = value;
+    if (n != 0)
+        scrollBoxTrack(n);
+    pCursorCanvas->bottomLine = lastUsableRow();
+}
+
+void TextCanvas::moveTopLine(int32_t n) {
+    if (fTablesValid)
+        ltViewTopLine = RelLine(ltViewTopLine, n);
+}
+
 bool TextCanvas::lineUp(int32_t n) {
     TRACE_FUNCTION("TextCanvas::lineUp(int32_t)");
-    ltViewTopLine = RelLine(ltViewTopLine, n);
+    moveTopLine(n);
     return false;
 }
 
 bool TextCanvas::lineDown(int32_t n) {
     TRACE_FUNCTION("TextCanvas::lineDown(int32_t)");
     scrollBy(n);
-    ltViewTopLine = RelLine(ltViewTopLine, n);
+    moveTopLine(n);
     return false;
 }
 
@@ -396,7 +444,7 @@ bool TextCanvas::virtualKeyPress(const QKeyEvent& event) {
 
 // Ctrl+End. Example: 100 lines, 10 whole rows, top row 1: the view scrolls to top row 91 and
 // the marker goes to row 9, the last line. When the last line is already in view only the
-// marker moves.
+// marker moves. ltViewTopLine follows the new offset (verticalOffsetChanged).
 void TextCanvas::goToLastLine() {
     const int32_t L = displayedLines();
     lViewCursorRow = L;
@@ -404,7 +452,6 @@ void TextCanvas::goToLastLine() {
     if (L < top || L > top + numLinesPerPage - 1) {
         const int32_t newTop =
             std::max(1, std::min(L - (numLinesPerPage + 1) / 2, L - numLinesPerPage + 1));
-        ltViewTopLine = RelLine(ltViewTopLine, newTop - top);
         verticalScrollBar()->setValue((newTop - 1) * charHeight);
         top = newTop;
         canvas->update();
@@ -435,13 +482,9 @@ bool TextCanvas::mouseClicked(const QMouseEvent& event) {
 
 // --- Size ---
 
-// The view port may have to scroll back when it grows at the end of the file: ltViewTopLine
-// follows the top row.
+// The view port may have to scroll back when it grows at the end of the file; adjustCanvasSize
+// keeps ltViewTopLine on the new top row.
 void TextCanvas::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    const int32_t oldTop = topRowAt(verticalScrollBar()->value());
     adjustCanvasSize();
-    const int32_t newTop = topRowAt(verticalScrollBar()->value());
-    if (newTop != oldTop)
-        ltViewTopLine = RelLine(ltViewTopLine, newTop - oldTop);
 }

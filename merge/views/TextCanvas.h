@@ -7,9 +7,10 @@
 // before showFile(true), and calls showFile when the shown file or the tables change.
 //
 // Row r of the view shows the line at displayed position lViewTopRow + r, where
-// lViewTopRow = vertical offset / charHeight + 1. The scroll handlers move ltViewTopLine by the
-// rows the view scrolls, so that it stays the line at lViewTopRow: a paint starts there and
-// costs the rows it shows, whatever the file's length.
+// lViewTopRow = vertical offset / charHeight + 1. Every change of the vertical offset, whoever
+// makes it, moves ltViewTopLine by the rows the top row moved, so that it stays the line at
+// lViewTopRow: a paint starts there and costs the rows it shows, whatever the file's length.
+// Callers that scroll set the offset and leave ltViewTopLine to follow it.
 #pragma once
 #include "merge/engine/LineTables.h"
 #include "merge/views/InfoMessage.h"
@@ -34,12 +35,14 @@ class TextCanvas : public QAbstractScrollArea {
     // Takes `font` for the rows and its metrics for the geometry; the marker column gets the new
     // row height.
     void setFont(const QFont& font);
-    // Recomputes the size of the scrollable area for the displayed lines of the file shown. With
-    // scrollFlag, also scrolls to the top left (the caller has set ltViewTopLine to the first
-    // displayed line) and re-places the marker on its row.
+    // Recomputes the size of the scrollable area for the displayed lines of the file shown and
+    // re-places the marker on its row, or on the last usable one when the count no longer reaches
+    // its row. With scrollFlag, also scrolls to the top left (the caller has set ltViewTopLine to
+    // the first displayed line).
     void showFile(bool scrollFlag);
     // Sets the scrollable size to the text's size, at least the visible area's, so that the last
-    // line can stand in the last whole row. Does nothing before showFile (minHeight 0).
+    // line can stand in the last whole row. When that pulls the offset back, ltViewTopLine and
+    // lViewTopRow become the new top row and its line.
     void adjustCanvasSize();
     // Describes the current line in the information area when it is shown; always true.
     bool showInfoArea();
@@ -90,11 +93,20 @@ class TextCanvas : public QAbstractScrollArea {
 
   private:
     void verticalAction(int action);
+    void verticalOffsetChanged(int value);
     void horizontalAction(int action);
+    // ltViewTopLine = RelLine(ltViewTopLine, n) while the tables are valid.
+    void moveTopLine(int32_t n);
     // Top row (displayed position) for vertical offset v.
     int32_t topRowAt(int v) const;
+    // The top row as painted: from the offset, 1 while the lines fill less than a page.
+    int32_t topRow() const;
+    // The marker's last usable row (bottomLine of the marker column).
+    int32_t lastUsableRow() const;
     int32_t displayedLines() const;
     void paintRows(QPainter& painter);
     void paintLine(QPainter& painter, LineIndex lt, int y);
     void goToLastLine();
+
+    int topLineOffset = 0; // the vertical offset whose top row holds ltViewTopLine
 };

@@ -3,6 +3,8 @@
 
 #include "merge/engine/UserOptions.h"
 
+#include <cstdint>
+
 namespace {
 class ColouringTest : public EngineTest {
   protected:
@@ -60,6 +62,42 @@ TEST_F(ColouringTest, MaxLengthCountsTabsAndIsCapped) {
     engine.ReleaseMemory();
     ASSERT_EQ(build("a\n", "a\n" + crLine + "z\n"), 1); // a line in the middle of B
     EXPECT_EQ(lMaxLength, 27);
+}
+
+// A hand-edited profile can hold any tab width. The width is kept as stored and every line is
+// measured under it; no count wraps, however many tabs a line has.
+TEST_F(ColouringTest, MaxLengthUnderTabWidthsOutsideTheDialogsRange) {
+    const std::string manyTabs = std::string(65536, '\t') + std::string(600, 'x') + "\n";
+    struct Case {
+        const char* name;
+        int32_t cbTab;
+        std::string fileA;
+        int32_t expected;
+    } cases[] = {
+        {"negative, 65,536 tabs: only file B's line counts", -1, manyTabs, 1 + 7},
+        {"negative, short line", -1, "\t" + std::string(20, 'x') + "\n", 19 + 7},
+        {"lowest", INT32_MIN, manyTabs, 1 + 7},
+        {"above 511", 600, "\tx\n", 512},
+        {"highest, 65,536 tabs", INT32_MAX, manyTabs, 512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uoUserOptions.cbTab = c.cbTab;
+        ASSERT_EQ(build(c.fileA, "b\n"), 1);
+        EXPECT_EQ(lMaxLength, c.expected);
+        EXPECT_EQ(uoUserOptions.cbTab, c.cbTab);
+        engine.ReleaseMemory();
+    }
+}
+
+// A build that fails leaves the tables invalid even when nobody cleared them before it.
+TEST_F(ColouringTest, FailedBuildWithoutClearTablesLeavesTheTablesInvalid) {
+    ASSERT_EQ(build("a\n", "a\n"), 1);
+    ASSERT_TRUE(fTablesValid);
+    files[FILE_B] = (dir / "missing.txt").string();
+    EXPECT_EQ(engine.CreateTables(), 0);
+    EXPECT_FALSE(fTablesValid);
+    EXPECT_EQ(ltLineNext, nullptr);
 }
 
 TEST_F(ColouringTest, MakeTablesPostsItsOutcome) {

@@ -1,10 +1,12 @@
 // Painting and geometry of the text view.
 #include "ViewsFixture.h"
 
+#include "common/mbcs/mbcs.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
 #include "merge/views/ColourCodes.h"
 
+#include <QPainter>
 #include <QScrollBar>
 
 #include <functional>
@@ -133,6 +135,43 @@ TEST_F(TextCanvasTest, MarkedLineIsDrawnInTheMarkFontInFileA) {
     image = host->paint();
     EXPECT_NE(row(image, 0), row(image, 1));
     EXPECT_TRUE(view().markFont.italic());
+}
+
+// Bytes that are not ASCII are drawn decoded: a line that is valid UTF-8 as UTF-8, any other as
+// Latin-1, and the separator of a double-byte code page as a box-drawing line (a 0xB3 of the line
+// itself is Latin-1). Each row is compared with the expected text drawn in the same font and
+// colours.
+TEST_F(TextCanvasTest, TextThatIsNotAsciiIsDrawnDecoded) {
+    struct RestoreCodePage {
+        int32_t saved = singleByteCP;
+        ~RestoreCodePage() { singleByteCP = saved; }
+    } restore;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int32_t singleByte;
+        QString drawn;
+    } cases[] = {
+        {"valid UTF-8", "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC", 1, QString::fromUtf8(" |grüß €")},
+        {"not UTF-8: Latin-1", "gr\xFC\xDF", 1, QString::fromUtf8(" |grüß")},
+        {"UTF-8 and a stray byte: all Latin-1", "\xC3\xBC\xFC", 1, QString::fromUtf8(" |Ã¼ü")},
+        {"double-byte separator", "x\xB3", 0, QString::fromUtf8(" \u2502x³")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        singleByteCP = c.singleByte;
+        show(Lines({c.bytes}), "b\n", FILE_A, 2);
+        const QImage painted = host->paint();
+        const QImage row = painted.copy(0, 0, painted.width(), rowHeight());
+        QImage expected(row.size(), row.format());
+        expected.fill(QColor(QRgb(kYellow))); // file A background
+        QPainter painter(&expected);
+        painter.setFont(view().font());
+        painter.setPen(Qt::black); // unmatched foreground
+        painter.drawText(QPoint(0, view().charAscender), c.drawn);
+        painter.end();
+        EXPECT_EQ(row, expected);
+    }
 }
 
 TEST_F(TextCanvasTest, NoRowsWithoutValidTables) {
