@@ -175,15 +175,18 @@ void MergeEngine::SetColours() {
 }
 
 namespace {
+// Longest span measured in one pass: its tab count must fit the pass's 16-bit counter.
+constexpr int64_t kOnePassSpan = kMaxDisplayWidth - 7;
+
 // Columns of the text at pch up to its first carriage return, line feed or Ctrl-Z, measured up
-// to `enough`. A line that fills its span and ends in a line feed is measured in one pass the
-// compiler vectorises; any other line byte by byte.
+// to `enough`. A short line that fills its span and ends in a line feed is measured in one pass
+// the compiler vectorises; any other line byte by byte.
 int64_t lineColumns(const char* pch, int64_t span, int64_t tab, int64_t enough) {
-    if (span > 0 && span <= enough && pch[span - 1] == '\n') {
+    if (span > 0 && span <= enough && span <= kOnePassSpan && pch[span - 1] == '\n') {
         const auto* p = reinterpret_cast<const unsigned char*>(pch);
         const size_t length = static_cast<size_t>(span - 1);
         unsigned char stops = 0;
-        uint16_t tabs = 0; // narrow lanes: the span is at most 505 bytes
+        uint16_t tabs = 0; // narrow lanes: the span is at most kOnePassSpan bytes
         for (size_t k = 0; k < length; ++k) {
             stops |= (p[k] == '\r') | (p[k] == '\n') | (p[k] == CTRL_Z);
             tabs += p[k] == '\t';
