@@ -53,4 +53,18 @@ TEST_F(InvariantsTest, RandomPairsKeepEveryLine) {
         engine.ReleaseMemory();
     }
 }
+// Files far larger than the fuzzer makes: long runs of a few repeated lines nest matched blocks
+// deeply and leave long stretches of moved and unpaired lines.
+TEST_F(InvariantsTest, LargePairsKeepEveryLine) {
+    std::mt19937 random(65535);
+    for (int round = 0; round < 4; ++round) {
+        const int alphabet = 2 + round;
+        uoUserOptions.fInterleaveUniqueLines = round % 2;
+        ASSERT_EQ(build(randomFile(random, alphabet, 30000, round >= 2),
+                        randomFile(random, alphabet, 30000, round >= 2)),
+                  1);
+        ASSERT_EQ(CheckTableInvariants(), "") << "round " << round;
+        engine.ReleaseMemory();
+    }
+}
 } // namespace
