@@ -183,8 +183,8 @@ namespace {
 constexpr int64_t kLongestFastSpan = UINT16_MAX;
 
 // Columns of the text at pch up to its first carriage return, line feed or Ctrl-Z, measured up
-// to `enough`. A line that fills its span and ends in a line feed is measured in one pass the
-// compiler vectorises; any other line byte by byte.
+// to `enough`. A short line that fills its span and ends in a line feed is measured in one pass
+// the compiler vectorises; any other line byte by byte.
 int64_t lineColumns(const char* pch, int64_t span, int64_t tab, int64_t enough) {
     if (span > 0 && span <= enough && span <= kLongestFastSpan && pch[span - 1] == '\n') {
         const auto* p = reinterpret_cast<const unsigned char*>(pch);

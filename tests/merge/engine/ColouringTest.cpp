@@ -100,6 +100,14 @@ TEST_F(ColouringTest, FailedBuildWithoutClearTablesLeavesTheTablesInvalid) {
     EXPECT_EQ(ltLineNext, nullptr);
 }
 
+// A negative tab width (a stored options record may hold one) lets a line shrink, so a line is
+// measured whole however long it is: 65536 tabs of -1 column and an x make -65535 columns.
+TEST_F(ColouringTest, MaxLengthWithNegativeTabsOverAnyLength) {
+    uoUserOptions.cbTab = -1;
+    ASSERT_EQ(build(std::string(65536, '\t') + "x\nyy\n", "q\n"), 1);
+    EXPECT_EQ(lMaxLength, 2 + 7);
+}
+
 TEST_F(ColouringTest, MakeTablesPostsItsOutcome) {
     files[FILE_A] = writeFile("a.txt", "a\n");
     files[FILE_B] = writeFile("b.txt", "a\n");

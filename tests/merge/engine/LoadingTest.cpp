@@ -1,5 +1,6 @@
 // Loading both files: the failure text each bad input leaves, and inputs that must work.
 #include "support/EngineFixture.h"
+#include "support/TableInvariants.h"
 
 #include "merge/toolkit/MessageCatalog.h"
 #include "merge/toolkit/StringTable.h"
@@ -82,6 +83,7 @@ TEST_F(LoadingTest, LineLimitCountsBothFiles) {
     ASSERT_EQ(build(numberedLines(40000), numberedLines(25535)), 1);
     EXPECT_EQ(lTotalLines, 65535);
     EXPECT_EQ(lNumLines[FILE_B], 25535);
+    EXPECT_EQ(CheckTableInvariants(), "");
 }
 
 TEST_F(LoadingTest, AFileThatShrinksToNothingAfterOpeningIsEmpty) {
