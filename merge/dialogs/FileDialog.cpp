@@ -159,6 +159,7 @@ FileDialog::FileDialog(QWidget* owner) : QDialog(owner) {
 
 // Every control inside its canvas, each with its window id.
 void FileDialog::createControls() {
+    TRACE_FUNCTION("FileDialog::createControls()");
     viewPort = withId(new QScrollArea(this), 123);
     viewPort->setFrameShape(QFrame::NoFrame);
     viewPort->setWidgetResizable(true);
@@ -203,6 +204,7 @@ void FileDialog::createControls() {
 }
 
 void FileDialog::setLabelTexts() {
+    TRACE_FUNCTION("FileDialog::setLabelTexts()");
     stFileA->setText(stringText(STR_FILE_A));
     stFileB->setText(stringText(STR_FILE_B));
     stCurDirLabelA->setText(stringText(STR_DIRECTORY));
@@ -215,6 +217,7 @@ void FileDialog::setLabelTexts() {
 
 // Four lists side by side: each three quarters as wide as a list's own size, as high.
 void FileDialog::sizeLists() {
+    TRACE_FUNCTION("FileDialog::sizeLists()");
     QSize size = lbFilesA->sizeHint();
     size.setWidth(size.width() * 3 / 4);
     for (QListWidget* list : {lbFilesA, lbDirsA, lbFilesB, lbDirsB})
@@ -222,6 +225,7 @@ void FileDialog::sizeLists() {
 }
 
 void FileDialog::setButtons() {
+    TRACE_FUNCTION("FileDialog::setButtons()");
     pbOk->setDefault(true);
     pbOk->setText(stringText(STR_OK));
     pbCancel->setText(stringText(STR_CANCEL));
@@ -231,6 +235,7 @@ void FileDialog::setButtons() {
 // Rows and columns with a stretch factor take a share of any extra space; the layouts' spacing
 // keeps the gaps between cells.
 void FileDialog::layOutCanvases() {
+    TRACE_FUNCTION("FileDialog::layOutCanvases()");
     QGridLayout* outer = gridOf(outerCanvas);
     outer->addWidget(controlCanvas, 0, 0);
     outer->addWidget(buttonCanvas, 1, 0);
@@ -281,6 +286,7 @@ void FileDialog::layOutCanvases() {
 
 // As wide as the controls need and twice as high, so that the lists show many entries.
 void FileDialog::sizeFrame() {
+    TRACE_FUNCTION("FileDialog::sizeFrame()");
     QSize size = outerCanvas->minimumSizeHint();
     resize(size.width(), size.height() * 2);
 }
@@ -289,7 +295,8 @@ void FileDialog::sizeFrame() {
 // the current directory. The lists show that directory.
 void FileDialog::fillSide(const std::string& fileName, QLineEdit* ef, QLabel* stCurDir,
                           QListWidget* lbFiles, QListWidget* lbDirs) {
-    TRACE_FUNCTION("FileDialog::fillSide(const std::string&,...)");
+    TRACE_FUNCTION(
+        "FileDialog::fillSide(const std::string&,QLineEdit*,QLabel*,QListWidget*,QListWidget*)");
     size_t slash = fileName.rfind('/');
     std::string dir = slash == std::string::npos ? "" : fileName.substr(0, slash + 1);
     ef->setText(NameToText(fileName.substr(slash == std::string::npos ? 0 : slash + 1)));
@@ -300,6 +307,7 @@ void FileDialog::fillSide(const std::string& fileName, QLineEdit* ef, QLabel* st
 
 // Attached last, so that the texts set while filling raise no edit.
 void FileDialog::attachHandlers() {
+    TRACE_FUNCTION("FileDialog::attachHandlers()");
     connect(pbOk, &QPushButton::clicked, this, [this] { command(ID_OK); });
     connect(pbCancel, &QPushButton::clicked, this, [this] { command(ID_CANCEL); });
     connect(pbHelp, &QPushButton::clicked, this, [this] {
@@ -320,8 +328,12 @@ void FileDialog::fillOpenListBoxes(std::string path, QListWidget* lbFiles, QList
     if (path.empty())
         path = absoluteDirectory(path);
     DIR* dir = ::opendir(path.c_str());
-    if (!dir)
+    if (!dir) {
+        // Nothing to list, but the user can still go back up.
+        if (path != "/")
+            lbDirs->addItem(QStringLiteral(".."));
         return;
+    }
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         if (name == "." || (name == ".." && path == "/"))
@@ -375,6 +387,8 @@ bool FileDialog::enter(QListWidget* list) {
 // Example: item "sub" in "/work/" gives "/work/sub/"; item ".." in "/work/sub/" gives "/work/".
 void FileDialog::changeDirectory(const std::string& item, QLabel* stCurDir, QListWidget* lbFiles,
                                  QListWidget* lbDirs) {
+    TRACE_FUNCTION(
+        "FileDialog::changeDirectory(const std::string&,QLabel*,QListWidget*,QListWidget*)");
     std::string dir = TextToName(stCurDir->text());
     if (item == "..") {
         if (dir.size() >= 2)
@@ -407,6 +421,7 @@ bool FileDialog::command(int id) {
 // File A is checked first; when it fails, file B is not checked. An empty B name means A's name
 // in B's directory.
 void FileDialog::checkAndAccept() {
+    TRACE_FUNCTION("FileDialog::checkAndAccept()");
     const std::string nameA = withoutTrailingBlanks(nameIn(efFileA));
     std::string nameB = withoutTrailingBlanks(nameIn(efFileB));
     if (nameB.empty())
@@ -427,12 +442,14 @@ void FileDialog::checkAndAccept() {
 }
 
 void FileDialog::acceptPaths(const std::string& pathA, const std::string& pathB) {
+    TRACE_FUNCTION("FileDialog::acceptPaths(const std::string&,const std::string&)");
     files[FILE_A] = pathA;
     files[FILE_B] = pathB;
     done(1);
 }
 
 void FileDialog::warn(const std::string& text, int helpId) {
+    TRACE_FUNCTION("FileDialog::warn(const std::string&,int)");
     MessageBoxRequest request;
     request.owner = static_cast<QWidget*>(this);
     request.title = LoadString(STR_WARNING);
@@ -444,6 +461,7 @@ void FileDialog::warn(const std::string& text, int helpId) {
 }
 
 void FileDialog::reject() {
+    TRACE_FUNCTION("FileDialog::reject()");
     command(ID_CANCEL);
 }
 

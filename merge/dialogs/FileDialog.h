@@ -45,8 +45,8 @@ class FileDialog : public QDialog {
     bool edit(QLineEdit* field);
     // Adds the entries of directory `path` (absolute, ending in "/"; empty for the current
     // directory) in ascending order: subdirectories and ".." (except at "/") to `lbDirs`, every
-    // other entry to `lbFiles`. "." is left out. A directory that cannot be read adds nothing. The
-    // lists are not emptied first.
+    // other entry to `lbFiles`. "." is left out. A directory that cannot be read adds only "..".
+    // The lists are not emptied first.
     void fillOpenListBoxes(std::string path, QListWidget* lbFiles, QListWidget* lbDirs);
 
     // Called with the dialog's window id (100) when Help is pressed.

@@ -223,6 +223,18 @@ TEST_F(FileDialogTest, DirectoryListsWalkTheTree) {
     }
 }
 
+TEST_F(FileDialogTest, AnUnreadableDirectoryStillLeadsBackUp) {
+    FileDialog& d = open(root, root);
+    std::filesystem::remove_all(root + "sub");
+    enterItem(d.lbDirsA, "sub", false);
+    EXPECT_EQ(text(d.stCurDirA), root + "sub/");
+    EXPECT_TRUE(entries(d.lbFilesA).empty());
+    EXPECT_EQ(entries(d.lbDirsA), Names{".."});
+    enterItem(d.lbDirsA, "..", false);
+    EXPECT_EQ(text(d.stCurDirA), root);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(FileDialogTest, RootListsNoParent) {
     FileDialog& d = open("/", "/");
     EXPECT_EQ(text(d.stCurDirA), "/");
