@@ -1,5 +1,6 @@
 // Loading a file into the text block and giving every line its hash.
 #include "merge/engine/CountingRules.h"
+#include "merge/engine/InputFileCheck.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/toolkit/MessageCatalog.h"
 #include "merge/toolkit/Trace.h"
@@ -65,7 +66,7 @@ bool MergeEngine::ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t*
         *pulFileLength = static_cast<uint32_t>(bytesRead);
     stream.close();
     // A file that shrank to nothing is as empty as one that starts with a Ctrl-Z.
-    if (*pulFileLength == 0 || pchStartMem[0] == CTRL_Z) {
+    if (IsEmptyText(pchStartMem, *pulFileLength)) {
         TRACE_TEXT("File is empty");
         failWith(MSG_EMPTY, fileName);
         return false;

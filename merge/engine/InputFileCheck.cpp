@@ -1,0 +1,33 @@
+#include "merge/engine/InputFileCheck.h"
+
+#include "merge/engine/InputFileStream.h"
+#include "merge/toolkit/Trace.h"
+
+#include <sys/stat.h>
+
+namespace {
+constexpr int MSG_CANNOT_OPEN = 1;
+constexpr int MSG_CANNOT_READ = 2;
+constexpr int MSG_EMPTY = 6;
+} // namespace
+
+int InputFileProblem(const std::string& fileName) {
+    TRACE_FUNCTION("InputFileProblem(const std::string&)");
+    InputFileStream stream;
+    if (!stream.open(fileName))
+        return MSG_CANNOT_OPEN;
+    int64_t length = stream.length();
+    if (length < 0)
+        return MSG_CANNOT_OPEN;
+    char first = 0;
+    bool failed = false;
+    uint64_t bytesRead = length > 0 ? stream.read(&first, 1, failed) : 0;
+    if (failed)
+        return MSG_CANNOT_READ;
+    return IsEmptyText(&first, bytesRead) ? MSG_EMPTY : 0;
+}
+
+bool IsOtherThanRegularFile(const std::string& fileName) {
+    struct stat status;
+    return ::stat(fileName.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
