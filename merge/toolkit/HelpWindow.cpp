@@ -14,6 +14,7 @@ HelpWindow::HelpWindow(const QString& helpFile) : helpFile_(helpFile) {
     setWindowTitle(QString::fromUtf8(LoadString(116)));
     setOpenLinks(false);
     setOpenExternalLinks(false);
+    document()->setDocumentMargin(12);
     resize(720, 620);
     connect(this, &QTextBrowser::anchorClicked, this,
             [this](const QUrl& link) { followLink(link); });
