@@ -19,6 +19,9 @@ ModalDialogHandler SetModalDialogHandler(ModalDialogHandler handler) {
 
 int ShowModal(QDialog& dialog) {
     ModalScope scope;
+    // Modal to its owner only: the help window, a window of its own, stays usable.
+    if (dialog.parentWidget() && dialog.windowModality() == Qt::NonModal)
+        dialog.setWindowModality(Qt::WindowModal);
     if (currentHandler())
         return currentHandler()(dialog);
     return dialog.exec();

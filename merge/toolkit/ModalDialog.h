@@ -13,5 +13,6 @@ using ModalDialogHandler = std::function<int(QDialog&)>;
 ModalDialogHandler SetModalDialogHandler(ModalDialogHandler handler);
 
 // Shows `dialog` modally and returns its result (QDialog::Accepted, Rejected or a value given to
-// done()).
+// done()). A dialog with an owner (a parent) and no modality of its own is made modal to that
+// owner only, so that the help window stays usable.
 int ShowModal(QDialog& dialog);

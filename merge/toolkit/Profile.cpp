@@ -40,3 +40,8 @@ void Profile::Write(const QString& application, const QString& key, const QByteA
     QSettings settings(Path(), QSettings::IniFormat);
     settings.setValue(settingsKey(application, key), value);
 }
+
+void Profile::WriteText(const QString& application, const QString& key, const QString& text) {
+    QSettings settings(Path(), QSettings::IniFormat);
+    settings.setValue(settingsKey(application, key), text);
+}

@@ -13,4 +13,7 @@ bool Test(const QString& application, const QString& key);
 QByteArray Read(const QString& application, const QString& key);
 // Adds or replaces the entry.
 void Write(const QString& application, const QString& key, const QByteArray& value);
+// Adds or replaces the entry with `text`, stored as plain text that a user can read and edit
+// (Read gives it back as UTF-8 bytes).
+void WriteText(const QString& application, const QString& key, const QString& text);
 } // namespace Profile

@@ -1,11 +1,19 @@
 #include "merge/toolkit/QtMessageBox.h"
 
+#include "merge/toolkit/HelpKeyFilter.h"
+#include "merge/toolkit/HelpWindow.h"
 #include "merge/toolkit/MessageBox.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
+QPointer<HelpWindow>& boxHelp() {
+    static QPointer<HelpWindow> help;
+    return help;
+}
+
 QMessageBox::Icon toQtIcon(MsgIcon icon) {
     switch (icon) {
     case MsgIcon::Error:
@@ -33,10 +41,8 @@ QMessageBox::StandardButtons toQtButtons(MsgButtons buttons) {
 }
 
 MsgAnswer showQtBox(const MessageBoxRequest& request) {
-    QMessageBox box(toQtIcon(request.icon), QString::fromUtf8(request.title),
-                    QString::fromUtf8(request.text), toQtButtons(request.buttons),
-                    static_cast<QWidget*>(request.owner));
-    switch (box.exec()) {
+    std::unique_ptr<QMessageBox> box = MakeQtMessageBox(request);
+    switch (box->exec()) {
     case QMessageBox::Yes:
         return MsgAnswer::Yes;
     case QMessageBox::No:
@@ -49,6 +55,23 @@ MsgAnswer showQtBox(const MessageBoxRequest& request) {
 }
 } // namespace
 
+std::unique_ptr<QMessageBox> MakeQtMessageBox(const MessageBoxRequest& request) {
+    auto* owner = static_cast<QWidget*>(request.owner);
+    auto box = std::make_unique<QMessageBox>(
+        toQtIcon(request.icon), QString::fromUtf8(request.title), QString::fromUtf8(request.text),
+        toQtButtons(request.buttons), owner);
+    box->setTextFormat(Qt::PlainText);
+    if (owner)
+        box->setWindowModality(Qt::WindowModal);
+    if (boxHelp())
+        HelpKeyFilter::Install(*box, request.helpId, *boxHelp());
+    return box;
+}
+
 void InstallQtMessageBoxes() {
     SetMessageBoxHandler(showQtBox);
+}
+
+void SetMessageBoxHelp(HelpWindow* help) {
+    boxHelp() = help;
 }
