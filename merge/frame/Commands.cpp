@@ -97,7 +97,7 @@ bool MergeFrame::command(int id) {
     case MID_HELP_CONTENTS:
     case MID_HELP_INDEX:
     case MID_HELP_GENERAL:
-        ShowHelpCommand(this, id);
+        ShowHelpCommand(id);
         break;
     case MID_PRODUCT_INFO:
         ShowProductInformation(this);

@@ -1,24 +1,104 @@
 #include "merge/frame/FrameServices.h"
 
+#include "merge/dialogs/FileDialog.h"
 #include "merge/engine/LineTables.h"
 #include "merge/engine/MergeEngine.h"
+#include "merge/frame/MergeFrame.h"
+#include "merge/frame/MergeLogo.h"
+#include "merge/toolkit/CommandIds.h"
+#include "merge/toolkit/HelpFile.h"
+#include "merge/toolkit/HelpKeyFilter.h"
+#include "merge/toolkit/HelpWindow.h"
 #include "merge/toolkit/MessageBox.h"
+#include "merge/toolkit/ModalDialog.h"
+#include "merge/toolkit/QtMessageBox.h"
 #include "merge/toolkit/StringTable.h"
 
 namespace {
 constexpr int STR_SAVE_QUESTION = 109;
 constexpr int STR_EXIT_TITLE = 115;
+constexpr int kFrameWindowId = 1000;
+constexpr int kOpenFilesWindowId = 100;
+constexpr int kColourHelpPanel = 502;
 } // namespace
 
-bool AskForFileNames(QWidget* /*owner*/) {
-    return false;
+bool AskForFileNames(QWidget* owner) {
+    FileDialog dialog(owner);
+    if (HelpWindow* help = ProgramHelp()) {
+        HelpKeyFilter::Install(dialog, kOpenFilesWindowId, *help);
+        dialog.helpRequested = [help](int windowId) { help->showGeneralHelp(windowId); };
+    }
+    dialog.setFocus();
+    return ShowModal(dialog) == 1;
 }
 
-void ShowHelpCommand(QWidget* /*owner*/, int /*id*/) {}
+namespace {
+std::function<std::string()>& helpFileFinder() {
+    static std::function<std::string()> finder;
+    return finder;
+}
+} // namespace
 
-void ShowProductInformation(QWidget* /*owner*/) {}
+void SetHelpFileFinder(std::function<std::string()> finder) {
+    helpFileFinder() = std::move(finder);
+}
 
-void ShowColourHelp(QWidget* /*owner*/) {}
+std::string FindHelpFile() {
+    if (helpFileFinder())
+        return helpFileFinder()();
+    return HelpFile::Find().toStdString();
+}
+
+std::string MissingHelpText() {
+    return HelpFile::MissingText();
+}
+
+void SetUpHelp(MergeFrame& frame, const std::string& path) {
+    frame.helpWindow = std::make_unique<HelpWindow>(QString::fromStdString(path));
+    frame.helpWindow->setApplicationLinkHandler(
+        [&frame](const QString&) { frame.hyperlinkSelect(); });
+    HelpKeyFilter::Install(frame, kFrameWindowId, *frame.helpWindow);
+    SetMessageBoxHelp(frame.helpWindow.get());
+}
+
+HelpWindow* ProgramHelp() {
+    return MergeFrame::current() ? MergeFrame::current()->helpWindow.get() : nullptr;
+}
+
+void ShowHelpCommand(int id) {
+    HelpWindow* help = ProgramHelp();
+    if (!help)
+        return;
+    switch (id) {
+    case MID_HELP_INDEX:
+        help->showIndex();
+        break;
+    case MID_HELP_GENERAL:
+        help->showGeneralHelp(kFrameWindowId);
+        break;
+    case MID_HELP_USING:
+        help->showUsingHelp();
+        break;
+    case MID_HELP_CONTENTS:
+        help->showContents();
+        break;
+    default:
+        break;
+    }
+}
+
+void ShowStartupLogo(QWidget* owner) {
+    MergeLogo::showLogo(owner);
+}
+
+void ShowProductInformation(QWidget* owner) {
+    MergeLogo::showAbout(owner);
+}
+
+void ShowColourHelp(QWidget* /*owner*/) {
+    if (HelpWindow* help = ProgramHelp())
+        help->showPanel(kColourHelpPanel);
+}
 
 bool SaveCompositeOnExit(MergeEngine& /*engine*/) {
     if (!fCompositeChanged)
@@ -36,11 +116,3 @@ bool SaveCompositeOnExit(MergeEngine& /*engine*/) {
         return false;
     }
 }
-
-std::string FindHelpFile() {
-    return "vxmerge.hlp";
-}
-
-void SetUpHelp(QWidget* /*frame*/, const std::string& /*path*/) {}
-
-void ShowStartupLogo(QWidget* /*owner*/) {}

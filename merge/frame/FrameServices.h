@@ -1,17 +1,36 @@
 // What the frame asks of the dialogs, the help and saving, behind one small surface.
 #pragma once
+#include <string>
 
+class HelpWindow;
 class MergeEngine;
+class MergeFrame;
 class QWidget;
 
 // The Open Files dialog over files[FILE_A] and files[FILE_B]; true when the user confirmed new
 // names (then stored there).
 bool AskForFileNames(QWidget* owner);
 
-// The help commands: index, general help, using help, contents.
-void ShowHelpCommand(QWidget* owner, int id);
+// The help file's path, or empty when it is nowhere to be found; the text of the box that says so.
+std::string FindHelpFile();
+std::string MissingHelpText();
+// Replaces the search for the help file (tests); an empty function restores it.
+#include <functional>
+void SetHelpFileFinder(std::function<std::string()> finder);
 
-// The Product Information window.
+// Creates the help window of `frame` over the help file at `path`: F1 in the frame, its menus,
+// its dialogs and boxes shows the panel the help tables name; application links reach
+// hyperlinkSelect.
+void SetUpHelp(MergeFrame& frame, const std::string& path);
+
+// The help window of the running program, or null before SetUpHelp.
+HelpWindow* ProgramHelp();
+
+// The help commands: index, general help, using help, contents.
+void ShowHelpCommand(int id);
+
+// The start-up logo when the profile asks for one, and the Product Information window.
+void ShowStartupLogo(QWidget* owner);
 void ShowProductInformation(QWidget* owner);
 
 // The colour-help window reached from a link in the help.
@@ -20,13 +39,3 @@ void ShowColourHelp(QWidget* owner);
 // On the way out: asks whether to save a changed composite and saves on Yes. True when the
 // program may end (unchanged, No, or Yes and saved); false after Cancel or a failed save.
 bool SaveCompositeOnExit(MergeEngine& engine);
-
-// The help file's path, or empty when it is nowhere to be found.
-#include <string>
-std::string FindHelpFile();
-
-// Creates the help window for `frame` over the help file at `path`.
-void SetUpHelp(QWidget* frame, const std::string& path);
-
-// The start-up logo, when the profile asks for one; returns when it has closed.
-void ShowStartupLogo(QWidget* owner);

@@ -5,7 +5,9 @@
 #include "merge/engine/ViewState.h"
 #include "merge/toolkit/Accelerators.h"
 #include "merge/toolkit/CommandIds.h"
+#include "merge/toolkit/HelpWindow.h"
 #include "merge/toolkit/ModalDepth.h"
+#include "merge/toolkit/QtMessageBox.h"
 #include "merge/toolkit/StringTable.h"
 #include "merge/toolkit/Trace.h"
 #include "merge/views/BarCanvas.h"
@@ -29,6 +31,8 @@ namespace {
 constexpr int STR_COMPOSITE = 48;
 constexpr int STR_COMPOSITE_EDITED = 49;
 constexpr int STR_PRODUCT = 50;
+
+MergeFrame* currentFrame = nullptr;
 
 int scrollBarWidth(const QWidget* w) {
     return w->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -59,10 +63,18 @@ MergeFrame::MergeFrame() : QMainWindow(nullptr) {
     pendingTimer_->setInterval(20);
     connect(pendingTimer_, &QTimer::timeout, this, &MergeFrame::deliverPendingCommands);
     resize(960, 680);
+    currentFrame = this;
+}
+
+MergeFrame* MergeFrame::current() {
+    return currentFrame;
 }
 
 MergeFrame::~MergeFrame() {
     TRACE_FUNCTION("MergeFrame::~MergeFrame()");
+    if (currentFrame == this)
+        currentFrame = nullptr;
+    SetMessageBoxHelp(nullptr);
 }
 
 void MergeFrame::createChildren() {

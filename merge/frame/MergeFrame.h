@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class BarCanvas;
+class HelpWindow;
 class CursorCanvas;
 class QAction;
 class QGridLayout;
@@ -72,6 +74,11 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     int32_t sFileLine[3] = {1, 1, 1};   // saved top row of each file's view
     int32_t sCursorLine[3] = {1, 1, 1}; // saved cursor row of each file's view
     int32_t sColPos[3] = {1, 1, 1};     // saved left column of each file's view
+
+    std::unique_ptr<HelpWindow> helpWindow; // the program's help, once found
+
+    // The frame of the running program (the last one built and not yet destroyed), or null.
+    static MergeFrame* current();
 
     // The menu item or pull-down of command `id`, or null (27 and 28 have none).
     QAction* menuItem(int id) const;

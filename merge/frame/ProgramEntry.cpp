@@ -85,11 +85,10 @@ int RunMergeProgram(const std::vector<std::string>& arguments) {
     // 5. Help; without it the program does not start.
     const std::string helpPath = FindHelpFile();
     if (helpPath.empty()) {
-        showBox(owner, STR_ERROR, MsgIcon::Error, FormatString(STR_NO_HELP, "VXMERGE.HLP"),
-                STR_NO_HELP);
+        showBox(owner, STR_ERROR, MsgIcon::Error, MissingHelpText(), STR_NO_HELP);
         return -1;
     }
-    SetUpHelp(&frame, helpPath);
+    SetUpHelp(frame, helpPath);
 
     // 6 to 8. The command line and the logo.
     const int numParms = frame.processFlags(arguments);

@@ -1,5 +1,6 @@
 // Test main for the merge program's tests: one QApplication for the widget tests, offscreen
 // unless the caller chose a platform.
+#include "merge/toolkit/ModalDialog.h"
 #include "merge/toolkit/Profile.h"
 
 #include <QApplication>
@@ -14,5 +15,7 @@ int main(int argc, char** argv) {
     // No test writes the user's own profile.
     QTemporaryDir profileDir;
     Profile::SetPath(profileDir.filePath(QStringLiteral("vxmerge.ini")));
+    // No test waits for a person: a dialog nobody answers is cancelled.
+    SetModalDialogHandler([](QDialog&) { return 0; });
     return RUN_ALL_TESTS();
 }

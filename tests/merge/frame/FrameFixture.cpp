@@ -3,6 +3,7 @@
 #include "merge/engine/LineTables.h"
 #include "merge/engine/ViewState.h"
 #include "merge/toolkit/CommandIds.h"
+#include "merge/toolkit/ModalDialog.h"
 #include "merge/views/CursorCanvas.h"
 #include "merge/views/TextCanvas.h"
 
@@ -16,10 +17,16 @@ void FrameTest::SetUp() {
     titles[FILE_B].clear();
     files[COMPOSITE].clear();
     frame = std::make_unique<MergeFrame>();
+    // The Open Files dialog is cancelled unless a test says otherwise.
+    previousModal = SetModalDialogHandler([this](QDialog& dialog) {
+        dialogs.push_back(&dialog);
+        return dialogAnswer ? dialogAnswer(dialog) : 0;
+    });
 }
 
 void FrameTest::TearDown() {
     frame.reset();
+    SetModalDialogHandler(previousModal);
     EngineTest::TearDown();
 }
 

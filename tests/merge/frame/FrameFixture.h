@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 
+#include <functional>
 #include <memory>
 
 class FrameTest : public EngineTest {
@@ -26,4 +27,7 @@ class FrameTest : public EngineTest {
     bool itemChecked(int id) const;
 
     std::unique_ptr<MergeFrame> frame;
+    std::vector<QDialog*> dialogs;             // modal dialogs shown, in order
+    std::function<int(QDialog&)> dialogAnswer; // answers them; unset: cancel
+    std::function<int(QDialog&)> previousModal;
 };

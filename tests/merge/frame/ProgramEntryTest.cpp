@@ -2,14 +2,18 @@
 // the stored options.
 #include "merge/frame/ProgramEntry.h"
 #include "FrameFixture.h"
+#include "merge/dialogs/FileDialog.h"
 #include "merge/engine/LineTables.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
+#include "merge/frame/FrameServices.h"
 #include "merge/frame/StoredOptions.h"
+#include "merge/toolkit/ModalDialog.h"
 #include "merge/toolkit/Profile.h"
 #include "merge/views/TextCanvas.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -26,6 +30,16 @@ class ProgramTest : public EngineTest {
         titles[FILE_A].clear();
         titles[FILE_B].clear();
         fNoLogo = fReplace = false;
+        previousModal = SetModalDialogHandler([this](QDialog& dialog) {
+            ++dialogsShown;
+            return dialogAnswer ? dialogAnswer(dialog) : 0;
+        });
+    }
+
+    void TearDown() override {
+        SetModalDialogHandler(previousModal);
+        SetHelpFileFinder({});
+        EngineTest::TearDown();
     }
 
     // Runs the program; `user` acts in the running frame (keys and the like), then F3 ends it.
@@ -68,6 +82,9 @@ class ProgramTest : public EngineTest {
 
     QTemporaryDir profileDir;
     bool ranEventLoop = false;
+    int dialogsShown = 0;
+    std::function<int(QDialog&)> dialogAnswer; // answers the Open Files dialog; unset: Cancel
+    ModalDialogHandler previousModal;
 };
 
 TEST_F(ProgramTest, ComparesTwoFilesAndStoresTheOptions) {
@@ -95,6 +112,7 @@ struct StartCase {
     const char* name;
     std::vector<std::string> arguments; // "A" and "B" stand for two files, "D" for a directory
     std::vector<int> boxes;             // help ids of the boxes shown, in order
+    bool asked;                         // the Open Files dialog was shown (and cancelled)
     bool compared;
 };
 
@@ -122,22 +140,54 @@ TEST_P(StartUpTest, BoxesAndOutcome) {
     }
     EXPECT_EQ(run(arguments), 0);
     EXPECT_EQ(boxTexts(), c.boxes);
+    EXPECT_EQ(dialogsShown, c.asked ? 1 : 0);
     EXPECT_EQ(ranEventLoop, c.compared);
     EXPECT_EQ(profileWritten(), c.compared);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StartUpTest,
-    ::testing::Values(StartCase{"TwoFiles", {"A", "B"}, {}, true},
-                      StartCase{"ThirdNameIgnoredAfterAWarning", {"A", "B", "x"}, {93}, true},
-                      StartCase{"DirectoryForBTakesAsName", {"A", "D"}, {}, true},
-                      StartCase{"FlagErrorEndsWithoutAWindow", {"A", "-out"}, {80}, false},
-                      StartCase{"UnknownFlag", {"-foo", "x", "A", "B"}, {81}, false},
-                      StartCase{"SameFileTwiceAsks", {"A", "A"}, {95}, false},
-                      StartCase{"MissingFileAsks", {"A", "nothing.c"}, {0}, false},
-                      StartCase{"EmptyFileBWarns", {"A", "E"}, {0}, false},
-                      StartCase{"NoNamesAsks", {}, {}, false}),
+    ::testing::Values(StartCase{"TwoFiles", {"A", "B"}, {}, false, true},
+                      StartCase{
+                          "ThirdNameIgnoredAfterAWarning", {"A", "B", "x"}, {93}, false, true},
+                      StartCase{"DirectoryForBTakesAsName", {"A", "D"}, {}, false, true},
+                      StartCase{"FlagErrorEndsWithoutAWindow", {"A", "-out"}, {80}, false, false},
+                      StartCase{"UnknownFlag", {"-foo", "x", "A", "B"}, {81}, false, false},
+                      StartCase{"SameFileTwiceAsks", {"A", "A"}, {95}, true, false},
+                      StartCase{"MissingFileAsks", {"A", "nothing.c"}, {0}, true, false},
+                      StartCase{"DirectoryForAAsks", {"D", "B"}, {}, true, false},
+                      StartCase{"EmptyFileBWarns", {"A", "E"}, {0}, false, false},
+                      StartCase{"OneNameAsks", {"A"}, {}, true, false},
+                      StartCase{"NoNamesAsks", {}, {}, true, false}),
     [](const ::testing::TestParamInfo<StartCase>& p) { return std::string(p.param.name); });
+
+TEST_F(ProgramTest, NamesConfirmedInTheDialogAreCompared) {
+    const std::string a = writeFile("a.c", "one\n");
+    writeFile("b.c", "two\n");
+    dialogAnswer = [](QDialog& dialog) {
+        auto& open = static_cast<FileDialog&>(dialog);
+        open.efFileB->setText(QStringLiteral("b.c"));
+        open.command(1);
+        return open.result();
+    };
+    EXPECT_EQ(run({a, a}), 0);
+    EXPECT_EQ(boxTexts(), std::vector<int>{95});
+    EXPECT_TRUE(ranEventLoop);
+    EXPECT_EQ(files[FILE_B], (dir / "b.c").string());
+    EXPECT_EQ(titles[FILE_B], files[FILE_B]);
+}
+
+TEST_F(ProgramTest, MissingHelpEndsWithMinusOneBeforeAnyWindow) {
+    SetHelpFileFinder([] { return std::string(); });
+    const std::string a = writeFile("a.c", "one\n");
+    const std::string b = writeFile("b.c", "two\n");
+    EXPECT_EQ(run({a, b}), -1);
+    ASSERT_EQ(boxTexts(), std::vector<int>{94});
+    EXPECT_EQ(boxes[0].title, "Error");
+    EXPECT_NE(boxes[0].text.find("could not be loaded"), std::string::npos);
+    EXPECT_FALSE(ranEventLoop);
+    EXPECT_FALSE(profileWritten());
+}
 
 TEST_F(ProgramTest, EmptyFileBIsNamedInTheWarning) {
     const std::string a = writeFile("a.c", "one\n");
