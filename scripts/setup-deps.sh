@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only when one is missing.
+# Installs the Debian packages the build needs, only when one is missing; with --tests also what
+# the tests, the benchmarks and the fuzzer need.
 set -euo pipefail
-packages=(cmake g++ make qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-          diffutils xvfb xauth xdotool imagemagick fonts-dejavu-core clang libclang-rt-14-dev)
+packages=(cmake g++ make qt6-base-dev fonts-dejavu-core)
+if [ "${1:-}" = "--tests" ]; then
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev diffutils xvfb xauth xdotool imagemagick
+               clang)
+    # The fuzzer's runtime comes with the clang of the same major version.
+    clang_major=$(clang --version 2>/dev/null | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
+    packages+=("libclang-rt-${clang_major:-14}-dev")
+fi
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

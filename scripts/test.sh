@@ -3,7 +3,7 @@
 # fuzzes the comparison for a minute (scripts/fuzz.sh; VX_FUZZ_SECONDS changes the time, 0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup-deps.sh
+scripts/setup-deps.sh --tests
 build=build-test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"

@@ -75,6 +75,12 @@ void MergeFrame::moveByBlock(int id) {
         count += 1;
     }
 
+    // A file that fits in the view ends the scan on its last line, wherever the page ends.
+    if (L == 0 && lFileLines <= page && r > lFileLines) {
+        count -= r - lFileLines;
+        r = lFileLines;
+    }
+
     // 5, 6. The target row, and the view's move when it is off the page.
     int32_t lNewRow = T;
     int32_t lLineInc = 0;

@@ -138,6 +138,11 @@ int MakeFullPath(std::string& fileName, void* owner) {
         return 1;
     }
     int result = 0;
+    if (!S_ISDIR(status.st_mode) && fileName.back() == '/') {
+        // "name/" asks for a directory; a file of that name is not one.
+        fileWarning(owner, GetMessage(MSG_NOT_FOUND, {fileName}));
+        return 1;
+    }
     if (S_ISDIR(status.st_mode)) {
         if (full.back() != '/')
             full += '/';

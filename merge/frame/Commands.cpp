@@ -9,6 +9,7 @@
 #include "merge/toolkit/CommandIds.h"
 #include "merge/toolkit/MessageBox.h"
 #include "merge/toolkit/MessageCatalog.h"
+#include "merge/toolkit/NameText.h"
 #include "merge/toolkit/StringTable.h"
 #include "merge/toolkit/Trace.h"
 #include "merge/views/BarCanvas.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -84,11 +86,7 @@ bool MergeFrame::command(int id) {
         textCanvas->viewport()->update();
         break;
     case MID_SHOW_EXCLUDED:
-        uoUserOptions.fShowExcludedLines ^= 1;
-        setItemEnabled(MID_INCLUDE_BLOCK, uoUserOptions.fShowExcludedLines != 0);
-        setItemEnabled(MID_INCLUDE_LINE, uoUserOptions.fShowExcludedLines != 0);
-        if (file == COMPOSITE)
-            resetView();
+        toggleExcludedLines();
         break;
     case MID_SHOW_INFOAREA:
         toggleInformationArea();
@@ -142,6 +140,47 @@ void MergeFrame::resetView() {
     textCanvas->showFile(true);
     cursorCanvas->resetCursor(0);
     barCanvas->update();
+    textCanvas->showInfoArea();
+}
+
+// The current line stays current when it stays displayed; a line that disappears hands the
+// cursor to the next displayed line, or the previous one at the end.
+void MergeFrame::toggleExcludedLines() {
+    LineIndex current = RelLine(ltViewTopLine, cursorCanvas->totalIncrement);
+    uoUserOptions.fShowExcludedLines ^= 1;
+    setItemEnabled(MID_INCLUDE_BLOCK, uoUserOptions.fShowExcludedLines != 0);
+    setItemEnabled(MID_INCLUDE_LINE, uoUserOptions.fShowExcludedLines != 0);
+    if (file != COMPOSITE)
+        return;
+    if (current != 0 && IsHiddenLine(current)) {
+        const LineIndex next = RelLine(current, 1);
+        current = next != 0 ? next : RelLine(current, -1);
+    }
+    showLine(current, cursorCanvas->totalIncrement);
+}
+
+void MergeFrame::showLine(LineIndex lt, int32_t markerRow) {
+    int32_t position = 0;
+    bool found = false;
+    for (LineIndex at = FirstDisplayedLine(); at != 0 && !found; at = RelLine(at, 1)) {
+        ++position;
+        found = at == lt;
+    }
+    if (!found) {
+        resetView();
+        return;
+    }
+    const int32_t count = DisplayedLineCount();
+    const int32_t page = std::max(1, textCanvas->numLinesPerPage);
+    const int32_t top = std::max(1, std::min(position - markerRow, count - page + 1));
+    textCanvas->showFile(false);
+    textCanvas->verticalScrollBar()->setValue((top - 1) * textCanvas->charHeight);
+    lViewTopRow = top;
+    ltViewTopLine = LineAtPosition(top);
+    cursorCanvas->resetCursor(position - top);
+    lViewCursorRow = position;
+    barCanvas->update();
+    textCanvas->viewport()->update();
     textCanvas->showInfoArea();
 }
 
@@ -202,7 +241,7 @@ void MergeFrame::tablesMade() {
     unsetCursor();
     fCompositeChanged = false;
     lMaxLines = std::max(lNumLines[FILE_A], lNumLines[FILE_B]);
-    setWindowTitle(QString::fromUtf8(
+    setWindowTitle(NameToText(
         GetMessage(MSG_WINDOW_TITLE, {LoadString(STR_PRODUCT), titles[FILE_A], titles[FILE_B]})));
     resetView();
     TRACE_TEXT("UM_TABLES_MADE lMaxLines " + std::to_string(lMaxLines));

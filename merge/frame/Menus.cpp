@@ -127,7 +127,8 @@ void MergeFrame::setItemChecked(int id, bool checked) {
 // A checkable action flips itself before its command runs, and a command may be refused (an
 // option answered No): the marks are always set from the state, never left to the toggle.
 void MergeFrame::refreshChecks() {
-    setItemChecked(MID_IGNORE_LEADING, uoUserOptions.fIgnoreLeadingBlanks != 0);
+    // Leading blanks are ignored only when the field is exactly 1, so the mark shows that.
+    setItemChecked(MID_IGNORE_LEADING, uoUserOptions.fIgnoreLeadingBlanks == 1);
     setItemChecked(MID_IGNORE_TRAILING, uoUserOptions.fIgnoreTrailingBlanks != 0);
     setItemChecked(MID_IGNORE_ALL, uoUserOptions.fIgnoreAllBlanks != 0);
     setItemChecked(MID_CASE_SENSITIVE, uoUserOptions.fCaseSensitive != 0);

@@ -7,6 +7,7 @@
 #include "merge/toolkit/CommandIds.h"
 #include "merge/toolkit/HelpWindow.h"
 #include "merge/toolkit/ModalDepth.h"
+#include "merge/toolkit/NameText.h"
 #include "merge/toolkit/QtMessageBox.h"
 #include "merge/toolkit/StringTable.h"
 #include "merge/toolkit/Trace.h"
@@ -135,7 +136,7 @@ void MergeFrame::showInformationArea(bool show) {
 }
 
 void MergeFrame::setTitleLine() {
-    staticText->setText(QString::fromUtf8(titles[file]));
+    staticText->setText(NameToText(titles[file]));
     QPalette palette = staticText->palette();
     const QColor background = QColor::fromRgb(ColourRgb(uoUserOptions.lColour[5 + file] & 15));
     palette.setColor(QPalette::Window, background);

@@ -119,6 +119,9 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     void switchView(FileNumber newFile);
     void toggleComparisonOption(int id);
     void toggleInformationArea();
+    void toggleExcludedLines();
+    // Shows line `lt` of the composite on marker row `markerRow`, as near as the ends allow.
+    void showLine(LineIndex lt, int32_t markerRow);
     void openFiles();
     void rebuild();
     void tablesMade();

@@ -1,5 +1,6 @@
 #include "merge/toolkit/HelpFile.h"
 
+#include "merge/toolkit/ProductFiles.h"
 #include "merge/toolkit/StringTable.h"
 #include "merge/toolkit/Trace.h"
 
@@ -22,14 +23,7 @@ QString HelpFile::Name() {
 }
 
 QStringList HelpFile::DataDirectories() {
-    QStringList dirs;
-    if (QCoreApplication::instance())
-        dirs << QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                                QStringLiteral("/../share/vxmerge"));
-#ifdef VX_DATA_DIR
-    dirs << QString::fromUtf8(VX_DATA_DIR);
-#endif
-    return dirs;
+    return {QString::fromStdString(ProductDataDir())};
 }
 
 QString HelpFile::Find(const QString& currentDir, const QString& helpPath,

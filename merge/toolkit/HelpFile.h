@@ -9,9 +9,8 @@ namespace HelpFile {
 // The help file's name, as it is looked for.
 QString Name();
 
-// The program's data directories, in the order they are searched: the installation's
-// <program directory>/../share/vxmerge, then the data directory of the build tree the program
-// was built in.
+// The program's data directory: the installation's <program directory>/../share/vxmerge, or the
+// sources' data directory for a program run from its build tree.
 QStringList DataDirectories();
 
 // The help file in the first of these places that holds it as a readable regular file: the

@@ -1,5 +1,6 @@
-// Where the product files (message catalog, help, examples) are: beside an installed program in
-// <prefix>/share/vxmerge, else the data directory of the source tree the program was built from.
+// Where the product files (message catalog, help, examples) are: for a program run from its build
+// tree, the data directory of the sources it was built from; for any other (an installed one),
+// <prefix>/share/vxmerge beside its bin/ directory.
 #pragma once
 #include <string>
 

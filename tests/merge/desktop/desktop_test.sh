@@ -16,11 +16,12 @@ export XDG_CONFIG_HOME="$work/config"
 "$program" -nologo "$work/old.txt" "$work/new.txt" &
 pid=\$!
 window=\$(xdotool search --sync --onlyvisible --name 'Varnix Merge' | head -1)
+# Real key presses go to the window that has the focus, as a user's would.
 xdotool windowfocus --sync "\$window" 2>/dev/null || true
 sleep 0.5
-xdotool key --window "\$window" alt+b
+xdotool key alt+b
 sleep 0.5
-xdotool key --window "\$window" F3
+xdotool key F3
 for _ in \$(seq 100); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
 if kill -0 \$pid 2>/dev/null; then echo "vxmerge did not end after F3"; kill -9 \$pid; exit 1; fi
 wait \$pid
@@ -34,5 +35,6 @@ if [ $status -ne 0 ]; then
     exit 1
 fi
 grep -q 'event.commandId() is 21' "$work/trace.txt" || { echo "Alt+B did not reach the frame"; exit 1; }
+grep -q 'MergeFrame::switchView' "$work/trace.txt" || { echo "Alt+B did not switch the view"; exit 1; }
 grep -q 'event.commandId() is 14' "$work/trace.txt" || { echo "F3 did not reach the frame"; exit 1; }
 echo "ok"

@@ -95,6 +95,22 @@ INSTANTIATE_TEST_SUITE_P(
                        {{MID_NEXT_BLOCK, 11, 6}, {MID_PREV_BLOCK, 1, 1}}}),
     [](const ::testing::TestParamInfo<NavigationCase>& p) { return std::string(p.param.name); });
 
+// A file that fits the view, shorter than it or exactly as long: next block from the last block
+// puts the cursor on the last line.
+TEST_F(FrameTest, NextBlockInAFileThatFitsTheView) {
+    for (int lines : {7, 10}) {
+        SCOPED_TRACE(lines);
+        open(Lines(numbered("x", 1, lines)), Lines(numbered("x", 2, lines)), 10);
+        frame->command(MID_VIEW_FILEA);
+        frame->command(MID_NEXT_BLOCK); // into the matched block
+        frame->command(MID_NEXT_BLOCK); // past its end
+        EXPECT_EQ(currentLine(), lines);
+        EXPECT_EQ(lViewCursorRow, lines);
+        frame->command(MID_VIEW_COMPOSITE);
+        engine.ReleaseMemory();
+    }
+}
+
 TEST_F(FrameTest, LastLineSkipsHiddenLines) {
     open(Lines(numbered("a", 1, 20)), Lines(numbered("a", 1, 20)), 10);
     uoUserOptions.fShowExcludedLines = 0;

@@ -130,6 +130,29 @@ TEST_F(FrameTest, LineNumbersAndExcludedLinesToggle) {
     EXPECT_TRUE(itemEnabled(MID_INCLUDE_BLOCK));
 }
 
+// Showing or hiding excluded lines keeps the current line, or hands the cursor to the next
+// displayed line when it disappears.
+TEST_F(FrameTest, ExcludedLinesToggleKeepsTheCurrentLine) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 40; ++i)
+        lines.push_back("line " + std::to_string(i));
+    open(Lines(lines), Lines(lines), 10);
+    for (int i = 0; i < 25; ++i)
+        press(Qt::Key_Down);
+    const LineIndex current = currentLine();
+    ASSERT_EQ(current, LineAtPosition(26));
+    press(Qt::Key_E, Qt::ControlModifier); // nothing hidden: the same line stays current
+    EXPECT_EQ(currentLine(), current);
+
+    press(Qt::Key_E, Qt::ControlModifier);
+    fFlag[current] |= FLAG_EXCLUDED;
+    ++lExcluded;
+    press(Qt::Key_E, Qt::ControlModifier); // now hidden: the next line takes its place
+    EXPECT_EQ(currentLine(), ltLineNext[current]);
+    EXPECT_EQ(ltViewTopLine, LineAtPosition(lViewTopRow));
+    EXPECT_EQ(lViewCursorRow, lViewTopRow + markerRow());
+}
+
 TEST_F(FrameTest, FailedBuildThenCancelClosesTheFrame) {
     open(kA, "");
     EXPECT_FALSE(fTablesValid);
