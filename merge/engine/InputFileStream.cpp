@@ -28,12 +28,24 @@ int64_t InputFileStream::length() {
     return end;
 }
 
+namespace {
+InputFileStream::ReadFunction& readFunction() {
+    static InputFileStream::ReadFunction function;
+    return function;
+}
+} // namespace
+
+void InputFileStream::SetReadFunction(ReadFunction function) {
+    readFunction() = std::move(function);
+}
+
 uint64_t InputFileStream::read(char* buffer, uint64_t count, bool& failed) {
     failed = false;
     uint64_t done = 0;
     while (done < count) {
         uint64_t chunk = count - done < (1u << 30) ? count - done : (1u << 30);
-        ssize_t n = ::read(fd_, buffer + done, chunk);
+        const ssize_t n = readFunction() ? readFunction()(fd_, buffer + done, chunk)
+                                         : ::read(fd_, buffer + done, chunk);
         if (n < 0) {
             if (errno == EINTR)
                 continue;

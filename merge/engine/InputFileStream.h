@@ -2,6 +2,7 @@
 // of the file (which the standard streams cannot do).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class InputFileStream {
@@ -20,6 +21,11 @@ class InputFileStream {
     // another reason than the end of the file.
     uint64_t read(char* buffer, uint64_t count, bool& failed);
     void close();
+
+    // Replaces the system's read for every stream (tests make reads fail part-way with it); an
+    // empty function restores it.
+    using ReadFunction = std::function<long(int fd, void* buffer, unsigned long count)>;
+    static void SetReadFunction(ReadFunction function);
 
   private:
     int fd_ = -1;

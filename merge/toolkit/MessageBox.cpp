@@ -1,6 +1,7 @@
 #include "merge/toolkit/MessageBox.h"
 
 #include "merge/toolkit/ModalDepth.h"
+#include "merge/toolkit/Trace.h"
 
 #include <utility>
 
@@ -16,6 +17,8 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
 }
 
 MsgAnswer ShowMessageBox(const MessageBoxRequest& request) {
+    TRACE_FUNCTION("ShowMessageBox(const MessageBoxRequest&)");
+    TRACE_TEXT("Box: " + request.title + ": " + request.text);
     ModalScope scope;
     if (currentHandler())
         return currentHandler()(request);

@@ -1,6 +1,7 @@
 #include "merge/toolkit/ModalDialog.h"
 
 #include "merge/toolkit/ModalDepth.h"
+#include "merge/toolkit/Trace.h"
 
 #include <QDialog>
 
@@ -18,6 +19,8 @@ ModalDialogHandler SetModalDialogHandler(ModalDialogHandler handler) {
 }
 
 int ShowModal(QDialog& dialog) {
+    TRACE_FUNCTION("ShowModal(QDialog&)");
+    TRACE_TEXT("Dialog: " + dialog.windowTitle().toStdString());
     ModalScope scope;
     // Modal to its owner only: the help window, a window of its own, stays usable.
     if (dialog.parentWidget() && dialog.windowModality() == Qt::NonModal)

@@ -3,6 +3,7 @@
 #include "merge/frame/ProgramEntry.h"
 #include "FrameFixture.h"
 #include "merge/dialogs/FileDialog.h"
+#include "merge/engine/InputFileStream.h"
 #include "merge/engine/LineTables.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
@@ -17,6 +18,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -187,6 +193,44 @@ TEST_F(ProgramTest, MissingHelpEndsWithMinusOneBeforeAnyWindow) {
     EXPECT_NE(boxes[0].text.find("could not be loaded"), std::string::npos);
     EXPECT_FALSE(ranEventLoop);
     EXPECT_FALSE(profileWritten());
+}
+
+// Bad input met on the way in: each ends with its warning and exit code 0, no window left open.
+TEST_F(ProgramTest, ReadFailingPartWayIsReported) {
+    const std::string a = writeFile("a.c", std::string(100000, 'a') + "\n");
+    const std::string b = writeFile("b.c", "two\n");
+    long budget = 4096; // bytes the first reads deliver before the device fails
+    InputFileStream::SetReadFunction([&](int fd, void* buffer, unsigned long count) -> long {
+        if (budget <= 0) {
+            errno = EIO;
+            return -1;
+        }
+        const long n = ::read(fd, buffer, std::min<unsigned long>(count, budget));
+        budget -= n;
+        return n;
+    });
+    const int code = run({a, b});
+    InputFileStream::SetReadFunction({});
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Unable to read " + a + ".");
+    EXPECT_FALSE(ranEventLoop);
+}
+
+TEST_F(ProgramTest, FileDeletedAfterItWasNamedIsReported) {
+    const std::string a = writeFile("a.c", "one\n");
+    const std::string b = writeFile("b.c", "two\n");
+    dialogAnswer = [&](QDialog& dialog) {
+        auto& open = static_cast<FileDialog&>(dialog);
+        open.efFileB->setText(QStringLiteral("b.c"));
+        open.command(1);
+        std::filesystem::remove(b); // gone before the build reads it
+        return open.result();
+    };
+    EXPECT_EQ(run({a}), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Unable to open " + b + ".");
+    EXPECT_FALSE(ranEventLoop);
 }
 
 TEST_F(ProgramTest, EmptyFileBIsNamedInTheWarning) {
