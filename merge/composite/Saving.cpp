@@ -167,6 +167,13 @@ bool MergeEngine::SaveFile(const std::string& fileName, bool fSaveReplace) {
                     MsgIcon::Query) != MsgAnswer::Yes)
         return false;
 
+    // A file its owner made read-only is not replaced behind their back.
+    if (exists && access(target.c_str(), W_OK) != 0) {
+        ShowSaveBox(frameWindow(), STR_ERROR, MSG_UNABLE_TO_OPEN, fileName, MsgButtons::Ok,
+                    MsgIcon::Error);
+        return false;
+    }
+
     const std::string directory = DirectoryOf(target);
     std::string temp = directory + "/.vxmerge-composite-XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);

@@ -156,13 +156,19 @@ TEST_F(SavingTest, AFailedSaveLeavesTheOldFileAsItWas) {
     EXPECT_FALSE(engine.SaveFile((dir / "none" / "out").string(), true));
     EXPECT_EQ(boxes.at(1).text, "Unable to open " + (dir / "none" / "out").string() + ".");
 
-    // A read-only directory.
+    // A read-only file, and a read-only directory.
     if (geteuid() != 0) {
+        const std::string readOnly = writeFile("readonly", old);
+        fs::permissions(readOnly, fs::perms::owner_read);
+        EXPECT_FALSE(engine.SaveFile(readOnly, true));
+        EXPECT_EQ(boxes.back().text, "Unable to open " + readOnly + ".");
+        EXPECT_EQ(ReadBytes(readOnly), old);
+
         const std::string target = writeFile("sub/target", old);
         fs::permissions(dir / "sub", fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_FALSE(engine.SaveFile(target, true));
         fs::permissions(dir / "sub", fs::perms::owner_all);
-        EXPECT_EQ(boxes.at(2).text, "Unable to open " + target + ".");
+        EXPECT_EQ(boxes.back().text, "Unable to open " + target + ".");
         EXPECT_EQ(ReadBytes(target), old);
         EXPECT_EQ(strayFiles(dir / "sub", "target"), std::vector<std::string>{});
     }

@@ -170,7 +170,8 @@ TEST_P(ExitTest, AsksOnlyForAChangedComposite) {
     EXPECT_EQ(frame->isVisible(), c.staysOpen);
     EXPECT_EQ(std::filesystem::exists(dir / "out"),
               c.out == OutName::Writable && c.boxes == 1 && c.answer == MsgAnswer::Yes);
-    EXPECT_EQ(dialogs.size(), c.changed && c.out == OutName::None && c.answer == MsgAnswer::Yes ? 1u : 0u);
+    EXPECT_EQ(dialogs.size(),
+              c.changed && c.out == OutName::None && c.answer == MsgAnswer::Yes ? 1u : 0u);
 
     // The system close asks the same question.
     if (c.staysOpen) {
