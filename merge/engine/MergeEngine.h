@@ -6,9 +6,13 @@
 #pragma once
 #include "merge/engine/InputFileStream.h"
 #include "merge/engine/LineTables.h"
+#include "merge/toolkit/StringTable.h"
 
 #include <cstdint>
 #include <string>
+
+// How far an include, exclude or toggle reaches from its starting line.
+enum Scope { SCOPE_LINE, SCOPE_BLOCK, SCOPE_FILE };
 
 // Command events that report the outcome of a table build to the frame.
 constexpr int UM_FAIL = 1024;        // building failed; the failure text is in pWriteLine
@@ -61,6 +65,43 @@ class MergeEngine {
     void Add(LineIndex* pltIndex, LineIndex* pltPrecLine);
     bool OverwriteComposite();
 
+    // --- Include and exclude (merge/composite/IncludeExclude.cpp) ---
+    // Includes (431-434), excludes (441-444) or toggles (451, 452) the lines `scope` reaches from
+    // the current line lCursorPos, keeps the counters, marks a changed composite with its edited
+    // title and, while excluded lines are hidden, repositions the view state so that a displayed
+    // line stays current; then repaintView(). Does nothing when lCursorPos is 0.
+    void IncludeExclude(LineIndex lCursorPos, int cmd, Scope scope);
+    // Gives the lines of background role lColor from ltIndex on the excluded bit newFlag
+    // (FLAG_EXCLUDED or 0), walking in direction sInc (+1 or -1): displayed lines of one block
+    // (SCOPE_BLOCK), the one line (SCOPE_LINE), or the whole list (SCOPE_FILE). lExcludedInc is +1
+    // when excluding, -1 when including. Returns where the walk stopped (0 at the list's end).
+    LineIndex FlagLines(LineIndex ltIndex, int16_t lColor, uint8_t newFlag, int32_t lExcludedInc,
+                        int32_t sInc, Scope scope);
+
+    // --- Marking (merge/composite/Marking.cpp) ---
+    // Sets (fMarkLine) or clears the marked bit of ltMarkLine and keeps the marked counters.
+    // lCursorPos is not used.
+    void MarkLine(LineIndex ltMarkLine, int32_t lCursorPos, bool fMarkLine);
+    // Marks (fMark) or unmarks the block of displayed lines around the current line ltCurrent,
+    // which stands lCursorPos rows below ltViewTopLine.
+    void MarkBlock(LineIndex ltCurrent, int32_t lCursorPos, bool fMark);
+    // Marks or unmarks every line of the composite list, hidden lines included.
+    void MarkAll(bool fMark);
+
+    // --- Saving (merge/composite/Saving.cpp) ---
+    // Writes the composite to fileName; fSaveReplace (or an earlier save of this run) replaces an
+    // existing file without asking. The old file is replaced only once the whole new one is on
+    // disk; on any failure it stays as it was and the error box names the file. True when saved.
+    bool SaveFile(const std::string& fileName, bool fSaveReplace);
+    // The bytes the composite file holds: the non-excluded lines in list order, each up to and
+    // including its line feed, runs of CR written as one CR, a line without a line end given the
+    // nearest earlier line end (else LF) when another line follows, and one Ctrl-Z at the end.
+    // Writes to `out` when it is not null; returns the number of bytes either way.
+    static uint64_t FormatComposite(char* out);
+
+    std::string compositeTitle = LoadString(48);   // "Composite"
+    std::string compChangedTitle = LoadString(49); // "Composite (EDITED)"
+
     // --- View state (merge/engine/ViewState.cpp) ---
     // RelLine with entry and exit trace lines.
     LineIndex RelLine(LineIndex ltBaseLine, int32_t sInc);
@@ -72,6 +113,8 @@ class MergeEngine {
     virtual void setWaitPointer() {}
     // Puts the title of the file the views show on the title line above the view.
     virtual void showTitleLine() {}
+    // Shows the composite again after its lines changed: view state to the screen, full repaint.
+    virtual void repaintView() {}
 
   private:
     void outOfMemory();

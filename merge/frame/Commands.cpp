@@ -58,6 +58,12 @@ bool MergeFrame::command(int id) {
         if (OverwriteComposite())
             rebuild();
         break;
+    case MID_SAVE:
+        saveCommand();
+        break;
+    case MID_SAVEAS:
+        SaveAsDlgProc();
+        break;
     case MID_EXIT:
         exitProgram();
         break;
@@ -90,6 +96,24 @@ bool MergeFrame::command(int id) {
         break;
     case MID_SHOW_INFOAREA:
         toggleInformationArea();
+        break;
+    case MID_INCLUDE_BLOCK:
+    case MID_INCLUDE_LINE:
+    case MID_INCLUDE_FILEA:
+    case MID_INCLUDE_FILEB:
+    case MID_EXCLUDE_BLOCK:
+    case MID_EXCLUDE_LINE:
+    case MID_EXCLUDE_FILEA:
+    case MID_EXCLUDE_FILEB:
+    case MID_TOGGLE_BLOCK:
+    case MID_TOGGLE_LINE:
+    case MID_MARK_BLOCK:
+    case MID_MARK_LINE:
+    case MID_MARK_ALL:
+    case MID_UNMARK_BLOCK:
+    case MID_UNMARK_LINE:
+    case MID_UNMARK_ALL:
+        shapeComposite(id);
         break;
     case MID_HELP_USING:
     case MID_HELP_CONTENTS:
@@ -269,7 +293,7 @@ void MergeFrame::buildFailed() {
 // --- The ways out ---
 
 void MergeFrame::exitProgram() {
-    if (!SaveCompositeOnExit(*this))
+    if (saveComposite())
         return;
     closing_ = true;
     close();
@@ -279,7 +303,7 @@ bool MergeFrame::systemCommand() {
     TRACE_FUNCTION("MergeFrame::systemCommand(ICommandEvent&)");
     if (!fTablesValid)
         return false;
-    return !SaveCompositeOnExit(*this);
+    return saveComposite();
 }
 
 bool MergeFrame::hyperlinkSelect() {

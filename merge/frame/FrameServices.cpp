@@ -1,22 +1,16 @@
 #include "merge/frame/FrameServices.h"
 
 #include "merge/dialogs/FileDialog.h"
-#include "merge/engine/LineTables.h"
-#include "merge/engine/MergeEngine.h"
 #include "merge/frame/MergeFrame.h"
 #include "merge/frame/MergeLogo.h"
 #include "merge/toolkit/CommandIds.h"
 #include "merge/toolkit/HelpFile.h"
 #include "merge/toolkit/HelpKeyFilter.h"
 #include "merge/toolkit/HelpWindow.h"
-#include "merge/toolkit/MessageBox.h"
 #include "merge/toolkit/ModalDialog.h"
 #include "merge/toolkit/QtMessageBox.h"
-#include "merge/toolkit/StringTable.h"
 
 namespace {
-constexpr int STR_SAVE_QUESTION = 109;
-constexpr int STR_EXIT_TITLE = 115;
 constexpr int kFrameWindowId = 1000;
 constexpr int kOpenFilesWindowId = 100;
 constexpr int kColourHelpPanel = 502;
@@ -98,21 +92,4 @@ void ShowProductInformation(QWidget* owner) {
 void ShowColourHelp(QWidget* /*owner*/) {
     if (HelpWindow* help = ProgramHelp())
         help->showPanel(kColourHelpPanel);
-}
-
-bool SaveCompositeOnExit(MergeEngine& /*engine*/) {
-    if (!fCompositeChanged)
-        return true;
-    MessageBoxRequest request;
-    request.title = LoadString(STR_EXIT_TITLE);
-    request.text = LoadString(STR_SAVE_QUESTION);
-    request.buttons = MsgButtons::YesNoCancel;
-    request.icon = MsgIcon::Query;
-    request.helpId = STR_SAVE_QUESTION;
-    switch (ShowMessageBox(request)) {
-    case MsgAnswer::No:
-        return true;
-    default:
-        return false;
-    }
 }

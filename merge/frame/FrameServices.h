@@ -35,7 +35,3 @@ void ShowProductInformation(QWidget* owner);
 
 // The colour-help window reached from a link in the help.
 void ShowColourHelp(QWidget* owner);
-
-// On the way out: asks whether to save a changed composite and saves on Yes. True when the
-// program may end (unchanged, No, or Yes and saved); false after Cancel or a failed save.
-bool SaveCompositeOnExit(MergeEngine& engine);

@@ -59,6 +59,14 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     virtual bool command(int id);
     // The system close: asks to save a changed composite; true when the close is refused.
     bool systemCommand();
+
+    // --- Shaping and saving the composite (CompositeCommands.cpp) ---
+    // Lets the user choose a name in the Save Composite As dialog and saves there; a failed save
+    // shows the dialog again, Cancel ends it.
+    void SaveAsDlgProc();
+    // The exit question for a changed composite, saving on Yes. True when the frame must stay
+    // open: the user cancelled, or the save after Yes did not happen.
+    bool saveComposite();
     // An application link of the help: the colour-help window.
     bool hyperlinkSelect();
 
@@ -69,8 +77,6 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     BarCanvas* barCanvas;       // the difference bar, id 1003
     CursorCanvas* cursorCanvas; // the cursor marker column, id 1004
 
-    std::string compositeTitle;         // string 48, "Composite"
-    std::string compChangedTitle;       // string 49, "Composite (EDITED)"
     int32_t sFileLine[3] = {1, 1, 1};   // saved top row of each file's view
     int32_t sCursorLine[3] = {1, 1, 1}; // saved cursor row of each file's view
     int32_t sColPos[3] = {1, 1, 1};     // saved left column of each file's view
@@ -95,6 +101,7 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     void postCommand(int id) override;
     void setWaitPointer() override;
     void showTitleLine() override;
+    void repaintView() override;
 
   private:
     // Construction (MergeFrame.cpp).
@@ -136,6 +143,10 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     void setTitleLine();
     // Block navigation (BlockNavigation.cpp): commands 23 to 28.
     void moveByBlock(int id);
+    // Include, exclude, toggle, mark and unmark (CompositeCommands.cpp): commands 431 to 473.
+    void shapeComposite(int id);
+    // Save (11): under the composite's name when it has one, else through Save As.
+    void saveCommand();
 
     std::map<int, QAction*> items_;
     std::deque<int> pendingCommands_;

@@ -12,6 +12,8 @@ void EngineTest::SetUp() {
     fsTableAction = TABLE_ACTION_BUILD;
     fCompositeChanged = false;
     fTablesValid = false;
+    fWritten = false;
+    fReplace = false;
     std::random_device seed;
     dir = std::filesystem::temp_directory_path() /
           ("vxmerge-test-" + std::to_string(seed()) + std::to_string(seed()));

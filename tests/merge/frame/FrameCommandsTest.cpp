@@ -160,11 +160,16 @@ TEST_F(FrameTest, FailedBuildThenCancelClosesTheFrame) {
     EXPECT_EQ(fsTableAction, TABLE_ACTION_CLOSING);
 }
 
+// Yes saves under the composite's name, or through Save As (cancelled here) when it has none; the
+// frame closes only once the save has succeeded.
+enum class OutName { None, Writable, Unwritable };
+
 struct ExitCase {
     const char* name;
     bool changed;
     MsgAnswer answer;
-    size_t questions;
+    OutName out;
+    size_t boxes;
     bool staysOpen;
 };
 
@@ -173,27 +178,41 @@ class ExitTest : public FrameTest, public ::testing::WithParamInterface<ExitCase
 TEST_P(ExitTest, AsksOnlyForAChangedComposite) {
     const ExitCase& c = GetParam();
     open(kA, kB);
+    if (c.out != OutName::None)
+        files[COMPOSITE] = (dir / (c.out == OutName::Writable ? "out" : "none/out")).string();
     fCompositeChanged = c.changed;
     answer = c.answer;
     press(Qt::Key_F3);
-    EXPECT_EQ(boxes.size(), c.questions);
-    if (c.questions) {
+    EXPECT_EQ(boxes.size(), c.boxes);
+    if (c.boxes) {
         EXPECT_EQ(boxes[0].text, "Do you want to save the changed composite?");
+        EXPECT_EQ(boxes[0].title, "Exit Varnix Merge");
+        EXPECT_EQ(boxes[0].buttons, MsgButtons::YesNoCancel);
+        EXPECT_EQ(boxes[0].helpId, 0);
     }
     EXPECT_EQ(frame->isVisible(), c.staysOpen);
+    EXPECT_EQ(std::filesystem::exists(dir / "out"),
+              c.out == OutName::Writable && c.boxes == 1 && c.answer == MsgAnswer::Yes);
+    EXPECT_EQ(dialogs.size(),
+              c.changed && c.out == OutName::None && c.answer == MsgAnswer::Yes ? 1u : 0u);
 
     // The system close asks the same question.
     if (c.staysOpen) {
         frame->close();
         EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(boxes.size(), 2 * c.boxes);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ExitTest,
-    ::testing::Values(ExitCase{"Unchanged", false, MsgAnswer::Yes, 0, false},
-                      ExitCase{"ChangedNo", true, MsgAnswer::No, 1, false},
-                      ExitCase{"ChangedCancel", true, MsgAnswer::Cancel, 1, true}),
+    ::testing::Values(
+        ExitCase{"Unchanged", false, MsgAnswer::Yes, OutName::None, 0, false},
+        ExitCase{"ChangedNo", true, MsgAnswer::No, OutName::None, 1, false},
+        ExitCase{"ChangedCancel", true, MsgAnswer::Cancel, OutName::None, 1, true},
+        ExitCase{"ChangedYesSaved", true, MsgAnswer::Yes, OutName::Writable, 1, false},
+        ExitCase{"ChangedYesSaveFailed", true, MsgAnswer::Yes, OutName::Unwritable, 2, true},
+        ExitCase{"ChangedYesSaveAsCancelled", true, MsgAnswer::Yes, OutName::None, 1, true}),
     [](const ::testing::TestParamInfo<ExitCase>& p) { return std::string(p.param.name); });
 
 // A build outcome posted while a box is open waits until the box has closed.

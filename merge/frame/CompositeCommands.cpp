@@ -1,0 +1,155 @@
+// The commands that shape the composite (include, exclude, toggle, mark, unmark) and save it, and
+// the question on the way out. The line operations are the engine's; the frame picks the current
+// line, keeps the menu state and puts the view state on the screen.
+#include "merge/engine/LineTables.h"
+#include "merge/engine/UserOptions.h"
+#include "merge/engine/ViewState.h"
+#include "merge/frame/MergeFrame.h"
+#include "merge/toolkit/CommandIds.h"
+#include "merge/toolkit/MessageBox.h"
+#include "merge/toolkit/ModalDialog.h"
+#include "merge/toolkit/StringTable.h"
+#include "merge/toolkit/Trace.h"
+#include "merge/views/CursorCanvas.h"
+#include "merge/views/TextCanvas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace {
+constexpr int STR_COMPOSITE = 48;
+constexpr int STR_SAVE_QUESTION = 109;
+constexpr int STR_EXIT_TITLE = 115;
+constexpr int STR_SAVE_AS_TITLE = 120;
+constexpr size_t kProposedNameLength = 8;
+} // namespace
+
+void MergeFrame::shapeComposite(int id) {
+    // Only the composite is shaped. Its keys still arrive while file A or file B is shown, where
+    // the walks would step through plain indexes past the ends of the tables.
+    if (file != COMPOSITE)
+        return;
+    const int32_t lCursorPos = cursorCanvas->totalIncrement;
+    const LineIndex current = RelLine(ltViewTopLine, lCursorPos);
+    switch (id) {
+    case MID_INCLUDE_BLOCK:
+    case MID_EXCLUDE_BLOCK:
+    case MID_TOGGLE_BLOCK:
+        IncludeExclude(current, id, SCOPE_BLOCK);
+        return;
+    case MID_INCLUDE_LINE:
+    case MID_EXCLUDE_LINE:
+    case MID_TOGGLE_LINE:
+        IncludeExclude(current, id, SCOPE_LINE);
+        return;
+    case MID_INCLUDE_FILEA:
+    case MID_INCLUDE_FILEB:
+    case MID_EXCLUDE_FILEA:
+    case MID_EXCLUDE_FILEB:
+        IncludeExclude(current, id, SCOPE_FILE);
+        return;
+    default:
+        break;
+    }
+    const bool fMark = id == MID_MARK_BLOCK || id == MID_MARK_LINE || id == MID_MARK_ALL;
+    setItemEnabled(MID_COPY, fMark);
+    switch (id) {
+    case MID_MARK_LINE:
+    case MID_UNMARK_LINE:
+        MarkLine(current, lCursorPos, fMark);
+        break;
+    case MID_MARK_BLOCK:
+    case MID_UNMARK_BLOCK:
+        MarkBlock(current, lCursorPos, fMark);
+        break;
+    default:
+        MarkAll(fMark);
+        break;
+    }
+    textCanvas->viewport()->update();
+}
+
+// With excluded lines hidden the engine has left the new top line, its row and the cursor's row
+// in the view state. The view cannot scroll past the row that puts the last line in the last
+// whole row: near the end the top row is pulled back to that and the marker goes further down.
+void MergeFrame::repaintView() {
+    if (!uoUserOptions.fShowExcludedLines) {
+        const LineIndex top = ltViewTopLine;
+        const int32_t topRow = lViewTopRow;
+        const int32_t cursorRow = lViewCursorRow;
+        textCanvas->showFile(false);
+        const int32_t charHeight = textCanvas->charHeight;
+        const int32_t page = charHeight != 0 ? textCanvas->viewport()->height() / charHeight : 0;
+        const int32_t lastTopRow = std::max(1, DisplayedLineCount() - page + 1);
+        const int32_t newTopRow = std::min(topRow, lastTopRow);
+        // The view follows the scroll bar; the state is set once the bar has moved.
+        textCanvas->verticalScrollBar()->setValue((newTopRow - 1) * charHeight);
+        lViewTopRow = newTopRow;
+        ltViewTopLine = newTopRow == topRow ? top : LineAtPosition(newTopRow);
+        cursorCanvas->resetCursor(cursorRow - newTopRow);
+        lViewCursorRow = lViewTopRow + cursorCanvas->totalIncrement;
+    }
+    textCanvas->viewport()->update();
+    textCanvas->showInfoArea();
+}
+
+void MergeFrame::saveCommand() {
+    if (!files[COMPOSITE].empty())
+        SaveFile(files[COMPOSITE], fReplace);
+    else
+        SaveAsDlgProc();
+}
+
+void MergeFrame::SaveAsDlgProc() {
+    TRACE_FUNCTION("MergeFrame::SaveAsDlgProc()");
+    const QString initialName =
+        files[COMPOSITE].empty()
+            ? QString::fromUtf8(
+                  std::string(LoadString(STR_COMPOSITE)).substr(0, kProposedNameLength))
+            : QFile::decodeName(QByteArray::fromStdString(files[COMPOSITE]));
+    bool done = false;
+    while (!done) {
+        // The program asks its own question before replacing a file; the dialog asks none.
+        QFileDialog dialog(this, QString::fromUtf8(LoadString(STR_SAVE_AS_TITLE)));
+        dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDirectory(QDir::currentPath());
+        dialog.selectFile(initialName);
+        if (ShowModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            files[COMPOSITE] = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+            done = SaveFile(files[COMPOSITE], true);
+        } else {
+            done = true;
+        }
+    }
+}
+
+bool MergeFrame::saveComposite() {
+    TRACE_FUNCTION("MergeFrame::saveComposite()");
+    TRACE_TEXT(std::string("Composite changes:   ") + (fCompositeChanged ? "1" : "0"));
+    if (!fCompositeChanged)
+        return false;
+    MessageBoxRequest request;
+    request.owner = frameWindow();
+    request.title = LoadString(STR_EXIT_TITLE);
+    request.text = LoadString(STR_SAVE_QUESTION);
+    request.buttons = MsgButtons::YesNoCancel;
+    request.icon = MsgIcon::Query;
+    request.helpId = 0;
+    switch (ShowMessageBox(request)) {
+    case MsgAnswer::Yes:
+        // Leaving without the save the user asked for would lose the work: a failed or cancelled
+        // save keeps the frame open.
+        saveCommand();
+        return fCompositeChanged;
+    case MsgAnswer::Cancel:
+        return true;
+    default:
+        return false;
+    }
+}
