@@ -412,7 +412,7 @@ TEST_F(EditTest, AddLinesIntoACompositeWithNothingDisplayed) {
         d.mleAddLine->insertPlainText(qs("p"));
         d.pbOk->click();
     });
-    frame->command(MID_ADD_LINES);
+    press(Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(storedComposite(), (std::vector<Bytes>{"p\r\n", "x\n"}));
     EXPECT_EQ(ltViewTopLine, ltLineNext[0]);
     EXPECT_EQ(markerRow(), 0);
@@ -499,7 +499,7 @@ TEST_F(EditTest, EditLineKeepsTheFlagsOfAnExcludedMarkedLine) {
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(d.efEditText, &enter);
     });
-    frame->command(MID_EDIT_LINE);
+    press(Qt::Key_L, Qt::ControlModifier);
     const LineIndex edited = ltFreeIndex - 1;
     EXPECT_EQ(ltLineNext[1], edited);
     EXPECT_EQ(ltLineNext[edited], 3);
