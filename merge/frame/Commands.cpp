@@ -115,6 +115,18 @@ bool MergeFrame::command(int id) {
     case MID_UNMARK_ALL:
         shapeComposite(id);
         break;
+    case MID_COPY:
+        handled = copyCommand();
+        break;
+    case MID_PASTE:
+        handled = pasteCommand();
+        break;
+    case MID_ADD_LINES:
+        addLinesCommand();
+        break;
+    case MID_EDIT_LINE:
+        editLineCommand();
+        break;
     case MID_HELP_USING:
     case MID_HELP_CONTENTS:
     case MID_HELP_INDEX:

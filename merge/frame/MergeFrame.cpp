@@ -64,6 +64,7 @@ MergeFrame::MergeFrame() : QMainWindow(nullptr) {
     pendingTimer_->setInterval(20);
     connect(pendingTimer_, &QTimer::timeout, this, &MergeFrame::deliverPendingCommands);
     resize(960, 680);
+    watchClipboard();
     currentFrame = this;
 }
 

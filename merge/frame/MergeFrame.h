@@ -7,8 +7,11 @@
 #pragma once
 #include "merge/engine/MergeEngine.h"
 
+#include <QByteArray>
 #include <QEvent>
 #include <QMainWindow>
+#include <QPointer>
+#include <QString>
 
 #include <cstdint>
 #include <deque>
@@ -21,6 +24,8 @@ class BarCanvas;
 class HelpWindow;
 class CursorCanvas;
 class QAction;
+class QClipboard;
+class QMimeData;
 class QGridLayout;
 class QLabel;
 class QMenu;
@@ -69,6 +74,22 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     bool saveComposite();
     // An application link of the help: the colour-help window.
     bool hyperlinkSelect();
+
+    // --- Clipboard, Add Lines and Edit Line (EditCommands.cpp) ---
+    // Name of the private clipboard format: the first four bytes of the copied text.
+    static constexpr const char* renderedFormat = "VXMerge_rendered";
+    // The copied lines' own bytes, which Paste prefers to the text.
+    static constexpr const char* linesFormat = "application/x-vxmerge-lines";
+    // Copies the marked displayed lines to `clipboard`; true.
+    bool WriteToClipboard(QClipboard& clipboard);
+    // Inserts the clipboard's text after the current line; true.
+    bool Paste(QClipboard& clipboard);
+    // Another owner took the clipboard: the copied lines are let go; true.
+    bool clipboardEmptied();
+    // Puts format `format` of the copied lines into `mime`; true.
+    bool renderFormat(QMimeData& mime, const QString& format);
+    // Puts every format of the copied lines into `mime`; true.
+    bool renderAllFormats(QMimeData& mime);
 
     // --- Windows ---
     TextCanvas* textCanvas;     // the text view, id 1001
@@ -147,10 +168,22 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     void shapeComposite(int id);
     // Save (11): under the composite's name when it has one, else through Save As.
     void saveCommand();
+    // Editing commands (EditCommands.cpp): 41, 42, 48 and 49, while the composite is shown.
+    bool copyCommand();
+    bool pasteCommand();
+    void addLinesCommand();
+    void editLineCommand();
+    // The view after new lines: sizes and scroll range for the new count, the view at the top
+    // when nothing was displayed before.
+    void showNewLines(bool wasEmpty);
+    void watchClipboard();
 
     std::map<int, QAction*> items_;
     std::deque<int> pendingCommands_;
     QTimer* pendingTimer_;
     QGridLayout* grid_;
     bool closing_ = false;
+    QByteArray copiedBytes_;         // the lines of the last Copy, as stored
+    QString copiedText_;             // the same, each line decoded as drawn
+    QPointer<QMimeData> placedData_; // what the last Copy put on the clipboard
 };

@@ -172,15 +172,23 @@ std::string checkComposite() {
     }
     if (ltLinePrev[0] != previous)
         return describe("the list ends at ", previous, " but ltLinePrev[0] is ", ltLinePrev[0]);
-    for (LineIndex i = 1; i <= N; ++i) {
-        const LineIndex p = ltLinePair[i];
+    // A line that an edit replaced has left the list; each edit added a line for it.
+    int32_t replaced = 0;
+    for (LineIndex i = 1; i < ltFreeIndex; ++i) {
+        const LineIndex p = i <= N ? ltLinePair[i] : 0;
         const bool representedByPartner = i > nA && p != 0 && usBackCol[p] == ROLE_BACK_MATCHED;
-        if (seen[i] == representedByPartner)
-            return describe("line ", i, (seen[i] ? " is" : " is not"),
-                            " in the composite list; its partner is ", p);
+        if (seen[i] && representedByPartner)
+            return describe("line ", i, " is in the composite list; its partner is ", p);
+        if (!seen[i] && !representedByPartner)
+            ++replaced;
+        if (i > N && (usLineCol[i] != ROLE_UNMATCHED || usBackCol[i] != ROLE_BACK_MATCHED))
+            return describe("added line ", i, " has roles ", usLineCol[i], " on ", usBackCol[i]);
         if (!seen[i] && (ltLineNext[i] != 0 || ltLinePrev[i] != 0 || fFlag[i] != 0))
             return describe("line ", i, " is not in the composite list but has links or flags");
     }
+    if (replaced > ltFreeIndex - 1 - N)
+        return describe(replaced, " lines have left the composite list, but only ",
+                        ltFreeIndex - 1 - N, " lines were added");
     if (count != lNumLines[COMPOSITE])
         return describe("the composite list has ", count, " lines, lNumLines[COMPOSITE] says ",
                         lNumLines[COMPOSITE]);

@@ -10,7 +10,9 @@
 //   bytes are the same under the current options; no text is left unpaired in both files;
 // - colour roles agree with the pairs, and neighbouring matched blocks differ in colour;
 // - the composite list is linked both ways (ltLinePrev mirrors ltLineNext), holds every line of
-//   file A and every line of file B that is not matched, each once and in its file's order;
+//   file A and every line of file B that is not matched, each once and in its file's order,
+//   except lines an edit replaced (they have no links or flags, and are no more than the lines
+//   added); added lines are unmatched foreground on matched background;
 // - lNumLines[COMPOSITE], lExcluded, the marked counters and lMaxLength match the lines.
 std::string CheckTableInvariants();
 
