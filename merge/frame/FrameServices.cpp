@@ -1,5 +1,6 @@
 #include "merge/frame/FrameServices.h"
 
+#include "merge/dialogs/ActualColorsDlg.h"
 #include "merge/dialogs/FileDialog.h"
 #include "merge/engine/LineTables.h"
 #include "merge/engine/MergeEngine.h"
@@ -19,7 +20,6 @@ constexpr int STR_SAVE_QUESTION = 109;
 constexpr int STR_EXIT_TITLE = 115;
 constexpr int kFrameWindowId = 1000;
 constexpr int kOpenFilesWindowId = 100;
-constexpr int kColourHelpPanel = 502;
 } // namespace
 
 bool AskForFileNames(QWidget* owner) {
@@ -95,9 +95,11 @@ void ShowProductInformation(QWidget* owner) {
     MergeLogo::showAbout(owner);
 }
 
-void ShowColourHelp(QWidget* /*owner*/) {
+void ShowColourHelp(QWidget* owner) {
+    ActualColorsDlg dialog(owner);
     if (HelpWindow* help = ProgramHelp())
-        help->showPanel(kColourHelpPanel);
+        HelpKeyFilter::Install(dialog, ActualColorsDlg::kWindowId, *help);
+    ShowModal(dialog);
 }
 
 bool SaveCompositeOnExit(MergeEngine& /*engine*/) {

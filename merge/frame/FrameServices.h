@@ -33,7 +33,7 @@ void ShowHelpCommand(int id);
 void ShowStartupLogo(QWidget* owner);
 void ShowProductInformation(QWidget* owner);
 
-// The colour-help window reached from a link in the help.
+// The colour-help window reached from a link in the help, owned by `owner` and shown modally.
 void ShowColourHelp(QWidget* owner);
 
 // On the way out: asks whether to save a changed composite and saves on Yes. True when the

@@ -133,6 +133,10 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     void setTitleLine();
     // Block navigation (BlockNavigation.cpp): commands 23 to 28.
     void moveByBlock(int id);
+    // Settings (SettingsCommands.cpp): commands 36, 37 and 38.
+    void setColours();
+    void chooseFont();
+    void setTabEquivalent();
 
     std::map<int, QAction*> items_;
     std::deque<int> pendingCommands_;
