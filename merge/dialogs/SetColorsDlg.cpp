@@ -162,12 +162,14 @@ void SetColorsDlg::setSampleFont() {
 }
 
 void SetColorsDlg::setSampleForeground(int sample, uint8_t colour) {
+    TRACE_FUNCTION("SetColorsDlg::setSampleForeground(int,uint8_t)");
     QPalette palette = samples[sample]->palette();
     palette.setColor(QPalette::WindowText, colourOf(colour));
     samples[sample]->setPalette(palette);
 }
 
 void SetColorsDlg::setSampleBackground(int sample, uint8_t colour) {
+    TRACE_FUNCTION("SetColorsDlg::setSampleBackground(int,uint8_t)");
     QPalette palette = samples[sample]->palette();
     palette.setColor(QPalette::Window, colourOf(colour));
     samples[sample]->setPalette(palette);

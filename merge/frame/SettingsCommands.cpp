@@ -59,6 +59,7 @@ void MergeFrame::chooseFont() {
                std::to_string(font.pointSize()));
     textCanvas->setFont(font);
     StoreDisplayFont(font, uoUserOptions);
+    textCanvas->viewport()->update();
     resetView();
 }
 
