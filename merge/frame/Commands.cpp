@@ -127,6 +127,15 @@ bool MergeFrame::command(int id) {
     case MID_EDIT_LINE:
         editLineCommand();
         break;
+    case MID_SET_COLORS:
+        setColours();
+        break;
+    case MID_SET_FONT:
+        chooseFont();
+        break;
+    case MID_SET_TAB:
+        setTabEquivalent();
+        break;
     case MID_HELP_USING:
     case MID_HELP_CONTENTS:
     case MID_HELP_INDEX:

@@ -1,5 +1,6 @@
 #include "merge/frame/FrameServices.h"
 
+#include "merge/dialogs/ActualColorsDlg.h"
 #include "merge/dialogs/FileDialog.h"
 #include "merge/frame/MergeFrame.h"
 #include "merge/frame/MergeLogo.h"
@@ -13,7 +14,6 @@
 namespace {
 constexpr int kFrameWindowId = 1000;
 constexpr int kOpenFilesWindowId = 100;
-constexpr int kColourHelpPanel = 502;
 } // namespace
 
 bool AskForFileNames(QWidget* owner) {
@@ -89,7 +89,9 @@ void ShowProductInformation(QWidget* owner) {
     MergeLogo::showAbout(owner);
 }
 
-void ShowColourHelp(QWidget* /*owner*/) {
+void ShowColourHelp(QWidget* owner) {
+    ActualColorsDlg dialog(owner);
     if (HelpWindow* help = ProgramHelp())
-        help->showPanel(kColourHelpPanel);
+        HelpKeyFilter::Install(dialog, ActualColorsDlg::kWindowId, *help);
+    ShowModal(dialog);
 }

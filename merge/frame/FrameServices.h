@@ -33,5 +33,5 @@ void ShowHelpCommand(int id);
 void ShowStartupLogo(QWidget* owner);
 void ShowProductInformation(QWidget* owner);
 
-// The colour-help window reached from a link in the help.
+// The colour-help window reached from a link in the help, owned by `owner` and shown modally.
 void ShowColourHelp(QWidget* owner);

@@ -177,6 +177,10 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     // when nothing was displayed before.
     void showNewLines(bool wasEmpty);
     void watchClipboard();
+    // Settings (SettingsCommands.cpp): commands 36, 37 and 38.
+    void setColours();
+    void chooseFont();
+    void setTabEquivalent();
 
     std::map<int, QAction*> items_;
     std::deque<int> pendingCommands_;

@@ -105,6 +105,8 @@ const std::map<int, const char*>& table() {
         {143, "Set Tab Equivalent"},
         {144, "Spaces equivalent to"},
         {145, "one tab character"},
+        // Colour-help window.
+        {146, "Colors in Use"},
     };
     return strings;
 }
