@@ -2,9 +2,11 @@
 
 #include "merge/engine/InputFileCheck.h"
 #include "merge/engine/LineTables.h"
+#include "merge/toolkit/ListEnter.h"
 #include "merge/toolkit/MessageBox.h"
 #include "merge/toolkit/MessageCatalog.h"
 #include "merge/toolkit/NameText.h"
+#include "merge/toolkit/PathText.h"
 #include "merge/toolkit/StringTable.h"
 #include "merge/toolkit/Trace.h"
 
@@ -85,26 +87,9 @@ std::string currentDirectory() {
 // `dir` made absolute (relative to the current directory) and lexically clean, ending in "/":
 // "" gives the current directory, "/a/./b//../c" gives "/a/c/".
 std::string absoluteDirectory(const std::string& dir) {
-    std::string full = !dir.empty() && dir[0] == '/' ? dir : currentDirectory() + "/" + dir;
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= full.size()) {
-        size_t end = full.find('/', start);
-        if (end == std::string::npos)
-            end = full.size();
-        std::string part = full.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    std::string result = "/";
-    for (const std::string& part : parts)
-        result += part + "/";
-    return result;
+    const std::string full =
+        CleanAbsolutePath(!dir.empty() && dir[0] == '/' ? dir : currentDirectory() + "/" + dir);
+    return full == "/" ? full : full + "/";
 }
 
 bool hasNonBlank(const QString& text) {
@@ -466,23 +451,9 @@ void FileDialog::reject() {
 }
 
 bool FileDialog::eventFilter(QObject* watched, QEvent* event) {
-    for (QListWidget* list : {lbFilesA, lbDirsA, lbFilesB, lbDirsB}) {
-        if (watched == list && event->type() == QEvent::KeyPress) {
-            int key = static_cast<QKeyEvent*>(event)->key();
-            if (key != Qt::Key_Return && key != Qt::Key_Enter)
-                return false;
-            enter(list);
-            return true; // never also the default button
-        }
-        if (watched == list->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            QListWidgetItem* item = list->itemAt(mouse->position().toPoint());
-            if (mouse->button() != Qt::LeftButton || !item)
-                return false;
-            list->setCurrentItem(item);
-            enter(list);
-            return true;
-        }
+    if (QListWidget* list = EnteredList(watched, event, {lbFilesA, lbDirsA, lbFilesB, lbDirsB})) {
+        enter(list);
+        return true; // never also the default button
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 
 #include "merge/dialogs/MultiCellCanvas.h"
 #include "merge/engine/UserOptions.h"
+#include "merge/toolkit/ListEnter.h"
 #include "merge/toolkit/Trace.h"
 #include "merge/views/ColourCodes.h"
 #include "merge/views/DisplayFont.h"
@@ -298,23 +299,9 @@ void SetColorsDlg::reject() {
 }
 
 bool SetColorsDlg::eventFilter(QObject* watched, QEvent* event) {
-    for (QListWidget* list : {colorsUsed, possibleColors}) {
-        if (watched == list && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key != Qt::Key_Return && key != Qt::Key_Enter)
-                return false;
-            enter(list);
-            return true; // never also the default button
-        }
-        if (watched == list->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            QListWidgetItem* item = list->itemAt(mouse->position().toPoint());
-            if (mouse->button() != Qt::LeftButton || !item)
-                return false;
-            list->setCurrentItem(item);
-            enter(list);
-            return true;
-        }
+    if (QListWidget* list = EnteredList(watched, event, {colorsUsed, possibleColors})) {
+        enter(list);
+        return true; // never also the default button
     }
     return QDialog::eventFilter(watched, event);
 }

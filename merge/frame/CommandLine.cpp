@@ -6,6 +6,7 @@
 #include "merge/frame/MergeFrame.h"
 #include "merge/toolkit/MessageBox.h"
 #include "merge/toolkit/MessageCatalog.h"
+#include "merge/toolkit/PathText.h"
 #include "merge/toolkit/StringTable.h"
 #include "merge/toolkit/Trace.h"
 
@@ -48,30 +49,6 @@ void fileWarning(void* owner, const std::string& text) {
     request.icon = MsgIcon::Warning;
     request.helpId = 0;
     ShowMessageBox(request);
-}
-
-// Removes "." and empty parts and folds "name/.." away, without asking the file system: the
-// user's names (and the links in them) stay as typed.
-std::string cleanPath(const std::string& path) {
-    std::vector<std::string> parts;
-    std::size_t start = 1;
-    while (start <= path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string part = path.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    std::string result;
-    for (const std::string& part : parts)
-        result += "/" + part;
-    return result.empty() ? "/" : result;
 }
 } // namespace
 
@@ -126,11 +103,11 @@ int MakeFullPath(std::string& fileName, void* owner) {
     TRACE_TEXT("fileName is " + fileName);
     std::string full;
     if (!fileName.empty() && fileName[0] == '/') {
-        full = cleanPath(fileName);
+        full = CleanAbsolutePath(fileName);
     } else {
         std::string directory;
         if (!fileName.empty() && GetDefaultDir(directory))
-            full = cleanPath(directory + fileName);
+            full = CleanAbsolutePath(directory + fileName);
     }
     struct stat status {};
     if (full.empty() || full.size() >= PATH_MAX || ::stat(full.c_str(), &status) != 0) {
