@@ -42,10 +42,12 @@ const char* serverHostPart(const char* name);
 
 // Handles SIGINT, SIGABRT, SIGILL, SIGFPE, SIGTERM, SIGSEGV, SIGHUP (the terminal was closed) and
 // SIGPIPE (standard output, or any pipe written to, lost its reader): the handler only records the
-// signal, and the agent's signal watcher thread then runs QZB_sigserv (see SignalWatch.h).
+// signal, and the agent's signal watcher thread then runs QZB_sigserv (see SignalWatch.h). Once
+// QZB_sigserv has begun, a call leaves the signals as the clean-up set them.
 void installSignalHandlers();
 
 // Ends the process after a handled signal: ignores further arrivals of the signal, cleans up the
 // sockets layer (cancelling a blocking call that stops the clean-up) and ends the process at once
-// with kSignalExitCode. Runs on the signal watcher's thread, never inside a signal handler.
+// with kSignalExitCode. Runs on the signal watcher's thread, never inside a signal handler; should
+// it not finish within about a second, the watcher's watchdog ends the process with the same code.
 [[noreturn]] void QZB_sigserv(int signalNumber);

@@ -5,7 +5,9 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <pthread.h>
+#include <semaphore.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +24,15 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_al
 int pipeReadFd = -1;
 std::atomic<SignalAction> signalAction{nullptr};
 sigset_t watchedSignals; // those of the latest watchSignals that the handler returns from
+
+// Held by watchSignals while it installs the handler, and by the watcher from the start of the
+// clean-up on, never to be given back: a clean-up that has begun is never followed by a new
+// installation, which would undo the clean-up's own choice for further arrivals.
+std::mutex installing;
+
+// How long the clean-up may take before the watchdog ends the process without it.
+constexpr timespec kCleanUpLimit{1, 0};
+sem_t cleanUpBegun; // posted by the watcher for the watchdog
 
 // Raised by the hardware for the instruction being run, which would run again on return.
 bool isFault(int signalNumber) {
@@ -68,9 +79,34 @@ void* watch(void*) {
     while ((got = read(pipeReadFd, &number, 1)) < 0 && errno == EINTR) {
     }
     if (got == 1) {
+        sem_post(&cleanUpBegun);
+        installing.lock(); // for good: the process ends with this clean-up
         signalAction.load()(number);
     }
     return nullptr;
+}
+
+// Ends the process with the fallback code when the clean-up has not ended it within
+// kCleanUpLimit, for instance because it waits on a stream that nobody reads.
+void* guardCleanUp(void*) {
+    while (sem_wait(&cleanUpBegun) != 0) {
+    }
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += kCleanUpLimit.tv_sec;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0) {
+    }
+    _exit(fallbackCode.load());
+}
+
+// Starts `body` on a detached thread of its own with the calling thread's signal mask.
+bool startThread(void* (*body)(void*)) {
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, body, nullptr) != 0) {
+        return false;
+    }
+    pthread_detach(thread);
+    return true;
 }
 
 // A new pipe and watcher thread for this process; the thread blocks the signals that the handler
@@ -87,17 +123,18 @@ bool startWatcher() {
     fcntl(fds[1], F_SETFL, O_NONBLOCK);
     pipeReadFd = fds[0];
 
+    sem_init(&cleanUpBegun, 0, 0);
+
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &watchedSignals, &previous);
-    pthread_t thread;
-    bool started = pthread_create(&thread, nullptr, watch, nullptr) == 0;
+    // The watchdog first: a watcher must never run a clean-up that nothing guards.
+    bool started = startThread(guardCleanUp) && startThread(watch);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (!started) {
         close(fds[0]);
         close(fds[1]);
         return false;
     }
-    pthread_detach(thread);
     pipeWriteFd.store(fds[1]);
     watcherPid.store(getpid());
     return true;
@@ -106,6 +143,10 @@ bool startWatcher() {
 } // namespace
 
 void watchSignals(std::initializer_list<int> signals, SignalAction action, int fallbackExitCode) {
+    std::unique_lock lock(installing, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        return; // the clean-up has begun
+    }
     signalAction.store(action);
     fallbackCode.store(fallbackExitCode);
     sigemptyset(&watchedSignals);

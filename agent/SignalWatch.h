@@ -4,7 +4,9 @@
 // only async-signal-safe functions. Here the handler only records the signal: it writes its number
 // into a pipe. A watcher thread waits on that pipe and runs the clean-up, which ends the process.
 // The interrupted code goes on meanwhile and gives its locks back, so the clean-up cannot
-// deadlock on them.
+// deadlock on them. The clean-up may still wait on something else for ever (a lock held by code
+// that is itself stuck writing to a stream nobody reads): a watchdog thread ends the process with
+// the fallback exit code when the clean-up has not ended it about a second after it began.
 #pragma once
 
 #include <initializer_list>
@@ -15,7 +17,8 @@ using SignalAction = void (*)(int signalNumber);
 // Makes sure the watcher runs in this process (it is started once, and again in a child made by
 // fork, which has no copy of the thread), then installs the recording handler for `signals` and
 // unblocks them in the calling thread. The watcher calls `action` on its own thread with the first
-// signal recorded; later arrivals are recorded but wake nobody.
+// signal recorded; later arrivals are recorded but wake nobody. Once the clean-up has begun, a call
+// changes nothing, so that the dispositions the clean-up chose stay.
 //
 // The handler returns to the interrupted code, except where that code cannot go on: SIGABRT (abort
 // would end the process as soon as the handler returns) and a memory, instruction or arithmetic

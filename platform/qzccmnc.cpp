@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <string>
 
 namespace {
 
@@ -53,11 +55,25 @@ FILE* openTraceStream() {
 
 FILE* traceStream = openTraceStream();
 
+// Locks the trace stream for the calling thread, waiting a quarter of a second at most for another
+// thread to give it back.
+constexpr int kTraceWaitSteps = 250;
+constexpr timespec kTraceWaitStep{0, 1'000'000};
+bool takeTraceStream() {
+    for (int step = 0; ftrylockfile(traceStream) != 0; ++step) {
+        if (step == kTraceWaitSteps) {
+            return false;
+        }
+        nanosleep(&kTraceWaitStep, nullptr);
+    }
+    return true;
+}
+
 } // namespace
 
 int32_t TRACEFLAG = traceStream != nullptr;
-int32_t TRACELINE = 0;
-const char* TRACEFILENAME = "";
+thread_local int32_t TRACELINE = 0;
+thread_local const char* TRACEFILENAME = "";
 
 void mcinit() {
     std::setlocale(LC_CTYPE, "");
@@ -88,13 +104,27 @@ void QZGTRACE(const char* format, ...) {
     if (!TRACEFLAG || traceStream == nullptr) {
         return;
     }
-    flockfile(traceStream); // one whole line, also when two threads trace at once
-    std::fprintf(traceStream, "%s(%d): ", TRACEFILENAME, static_cast<int>(TRACELINE));
+    // The line is made before the stream is taken, so that the stream is held only to write it.
+    std::string line =
+        std::string(TRACEFILENAME) + "(" + std::to_string(static_cast<int>(TRACELINE)) + "): ";
     va_list values;
     va_start(values, format);
-    std::vfprintf(traceStream, format, values);
+    va_list measuring;
+    va_copy(measuring, values);
+    int length = std::vsnprintf(nullptr, 0, format, measuring);
+    va_end(measuring);
+    if (length > 0) {
+        size_t start = line.size();
+        line.resize(start + static_cast<size_t>(length) + 1);
+        std::vsnprintf(line.data() + start, static_cast<size_t>(length) + 1, format, values);
+        line.resize(start + static_cast<size_t>(length));
+    }
     va_end(values);
-    std::fputc('\n', traceStream);
+    line += '\n';
+    if (!takeTraceStream()) {
+        return;
+    }
+    std::fwrite(line.data(), 1, line.size(), traceStream);
     funlockfile(traceStream);
 }
 

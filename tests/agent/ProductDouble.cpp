@@ -19,8 +19,8 @@ ProductDouble product;
 std::jmp_buf restartLoc;
 int32_t restartLocSet = 0;
 int32_t TRACEFLAG = 0;
-int32_t TRACELINE = 0;
-const char* TRACEFILENAME = "";
+thread_local int32_t TRACELINE = 0;
+thread_local const char* TRACEFILENAME = "";
 
 std::vector<std::string> ProductDouble::names(const std::vector<std::string>& only) const {
     std::vector<std::string> result;

@@ -84,9 +84,12 @@ TEST_P(SignalTest, HandledSignalEndsTheProcessWith255AfterTheSocketsCleanUp) {
     int signalNumber = c.signalNumber;
     product.echo = true;
     product.onCall = [signalNumber](const std::string& name) {
+        if (name != "WSACleanup") {
+            return;
+        }
+        std::thread(installSignalHandlers).join(); // a pass beginning meanwhile
         struct sigaction action {};
-        if (name == "WSACleanup" && sigaction(signalNumber, nullptr, &action) == 0 &&
-            action.sa_handler == SIG_IGN) {
+        if (sigaction(signalNumber, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
             std::fputs("another arrival is ignored\n", stderr);
         }
     };
@@ -133,6 +136,29 @@ TEST_F(AgentTest, SignalDuringTheOrdinaryEndStillEndsTheProcessWith255) {
     char program[] = "vxagent", option[] = "-s", server[] = "host";
     char* argv[] = {program, option, server, nullptr};
     EXPECT_EXIT(std::exit(agentMain(3, argv)), ::testing::ExitedWithCode(255), "");
+}
+
+// A clean-up that never finishes (stuck on a lock or a stream) does not keep the process alive:
+// it ends with 255 about a second after the clean-up began, well before the handler's own limit.
+TEST_F(AgentTest, CleanUpThatNeverFinishesStillEndsTheProcessWith255) {
+    product.onCall = [](const std::string& name) {
+        if (name == "WSACleanup") {
+            for (;;) {
+                pause();
+            }
+        }
+    };
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EXIT(
+        {
+            installSignalHandlers();
+            std::raise(SIGTERM);
+            for (;;) {
+                pause();
+            }
+        },
+        ::testing::ExitedWithCode(255), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
 TEST_F(AgentTest, SocketsCleanUpCancelsABlockingCallThatStopsIt) {

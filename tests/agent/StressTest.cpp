@@ -1,5 +1,5 @@
 // The agent program under load gets SIGINT or SIGTERM at random moments of its work, a few hundred
-// times: every run must end with 255 after its clean-up, and none may hang.
+// times: every run must end with 255 after its clean-up within about a second, and none may hang.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include <random>
 #include <spawn.h>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -22,16 +23,25 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int kRuns = 300;
-constexpr auto kBudget = std::chrono::seconds(24);     // no new run starts after this
-constexpr auto kStartLimit = std::chrono::seconds(20); // to reach the service loop
-// The clean-up takes milliseconds; the limit is generous for a sanitizer build on a loaded
-// machine, and only tells a slow end from a hang.
-constexpr auto kEndLimit = std::chrono::seconds(5);
+constexpr int kMinRuns = 50;                          // fewer in the budget prove too little
+constexpr auto kBudget = std::chrono::seconds(20);    // no new run starts after this
+constexpr auto kStartLimit = std::chrono::seconds(5); // to reach the service loop
+// The clean-up takes milliseconds and is cut short after a second; the limit leaves some room for
+// a sanitizer build on a loaded machine. A run is waited for longer, to tell a slow end from a
+// hang.
+constexpr auto kEndLimit = milliseconds(1500);
+constexpr auto kHangLimit = std::chrono::seconds(5);
 constexpr int kLatestSignalMicroseconds = 20000; // after the agent starts serving
+
+// Where the agent's trace goes.
+enum class Trace {
+    File,               // a file of its own
+    UnreadStandardError // standard error, a pipe that nobody reads: the agent's writes get stuck
+};
 
 struct Outcome {
     bool serving = false; // the agent reached its service loop
-    bool ended = false;   // it ended within kEndLimit
+    bool ended = false;   // it ended within kHangLimit
     int status = 0;
     milliseconds endTime{0};
 };
@@ -40,19 +50,26 @@ class AgentStressTest : public ::testing::Test {
   protected:
     void TearDown() override { std::filesystem::remove(traceName_); }
 
-    // Starts the agent with its trace in traceName_, waits until it is serving, lets it work for
+    // Starts the agent with its trace where `trace` says, waits until it is serving (and, with
+    // Trace::UnreadStandardError, until its writes are stuck), lets it work for
     // `delayMicroseconds`, sends `signalNumber` and waits for its end.
-    Outcome runOnce(int signalNumber, int delayMicroseconds) {
+    Outcome runOnce(int signalNumber, int delayMicroseconds, Trace trace = Trace::File) {
         std::filesystem::remove(traceName_);
         int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0) {
+        int err[2] = {-1, -1};
+        if (pipe2(out, O_CLOEXEC) != 0 ||
+            (trace == Trace::UnreadStandardError && pipe2(err, O_CLOEXEC) != 0)) {
             return {};
         }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::string traceVariable = "VX_TRACE=" + traceName_;
+        if (trace == Trace::File) {
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        } else {
+            posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        }
+        std::string traceVariable = "VX_TRACE=" + (trace == Trace::File ? traceName_ : "-");
         char program[] = LOADED_AGENT_PATH, option[] = "-s", server[] = "host";
         char* argv[] = {program, option, server, nullptr};
         char* envp[] = {traceVariable.data(), nullptr};
@@ -60,11 +77,17 @@ class AgentStressTest : public ::testing::Test {
         int spawned = posix_spawn(&agent, program, &actions, nullptr, argv, envp);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
+        if (err[1] >= 0) {
+            close(err[1]);
+        }
         Outcome outcome;
         if (spawned == 0) {
-            outcome = signalWhenServing(agent, out[0], signalNumber, delayMicroseconds);
+            outcome = signalWhenServing(agent, out[0], err[0], signalNumber, delayMicroseconds);
         }
         close(out[0]);
+        if (err[0] >= 0) {
+            close(err[0]);
+        }
         return outcome;
     }
 
@@ -76,15 +99,18 @@ class AgentStressTest : public ::testing::Test {
     }
 
   private:
-    static Outcome signalWhenServing(pid_t agent, int outFd, int signalNumber,
+    // `unreadFd`, when not -1, is the reading end of a pipe that the agent writes to and that is
+    // left unread.
+    static Outcome signalWhenServing(pid_t agent, int outFd, int unreadFd, int signalNumber,
                                      int delayMicroseconds) {
         Outcome outcome;
-        outcome.serving = awaitText(outFd, "is serving builds");
+        outcome.serving =
+            awaitText(outFd, "is serving builds") && (unreadFd < 0 || awaitFullPipe(unreadFd));
         if (outcome.serving) {
             std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds));
             kill(agent, signalNumber);
             Clock::time_point sent = Clock::now();
-            while (Clock::now() - sent < kEndLimit) {
+            while (Clock::now() - sent < kHangLimit) {
                 if (waitpid(agent, &outcome.status, WNOHANG) == agent) {
                     outcome.ended = true;
                     break;
@@ -119,6 +145,22 @@ class AgentStressTest : public ::testing::Test {
         return true;
     }
 
+    // Waits until the pipe of `readFd` has stopped filling up (it is full: small writes do not
+    // fill every page of it), so that a write to it has to wait for a reader.
+    static bool awaitFullPipe(int readFd) {
+        Clock::time_point deadline = Clock::now() + kStartLimit;
+        for (int held = 0, before = -1; Clock::now() < deadline; before = held) {
+            std::this_thread::sleep_for(milliseconds(100));
+            if (ioctl(readFd, FIONREAD, &held) != 0) {
+                return false;
+            }
+            if (held > 0 && held == before) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     std::string traceName_ =
         ::testing::TempDir() + "vxagent-stress-" + std::to_string(getpid()) + ".trace";
 };
@@ -139,6 +181,7 @@ TEST_F(AgentStressTest, SignalAtAnyMomentEndsTheAgentWith255AfterItsCleanUp) {
                             std::to_string(delayMicroseconds) + " us";
         ASSERT_TRUE(outcome.serving) << where << ": the agent did not start serving";
         ASSERT_TRUE(outcome.ended) << where << ": the agent hung";
+        ASSERT_LE(outcome.endTime, kEndLimit) << where << ": the agent ended too late";
         ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 255)
             << where << ": status " << outcome.status;
         std::string lines = trace();
@@ -151,6 +194,21 @@ TEST_F(AgentStressTest, SignalAtAnyMomentEndsTheAgentWith255AfterItsCleanUp) {
     }
     std::printf("%d runs, seed %u, slowest end %lld ms after the signal\n", runs, seed,
                 static_cast<long long>(slowest.count()));
+    EXPECT_GE(runs, kMinRuns) << "too few runs in " << kBudget.count() << " s";
+}
+
+// The clean-up's trace lines go to a stream whose writer, the agent's own flow, is stuck: the
+// clean-up must not wait for it.
+TEST_F(AgentStressTest, SignalWhileTheTraceIsStuckOnAnUnreadPipeStillEndsTheAgentWith255) {
+    for (int signalNumber : {SIGINT, SIGTERM}) {
+        Outcome outcome = runOnce(signalNumber, 0, Trace::UnreadStandardError);
+        std::string where = sigabbrev_np(signalNumber);
+        ASSERT_TRUE(outcome.serving) << where << ": the agent did not start serving";
+        ASSERT_TRUE(outcome.ended) << where << ": the agent hung";
+        EXPECT_LE(outcome.endTime, kEndLimit) << where << ": the agent ended too late";
+        EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 255)
+            << where << ": status " << outcome.status;
+    }
 }
 
 } // namespace

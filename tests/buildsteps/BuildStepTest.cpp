@@ -245,21 +245,36 @@ INSTANTIATE_TEST_SUITE_P(
                  20}),
     [](const auto& row) { return std::string(row.param.name); });
 
-// No step ends with 0 unless its tool did: an exit status passes through unchanged, and a tool
-// killed by a signal gives 128 + the signal number.
+// No step ends with 0 unless its tool did: an exit status passes through unchanged, and a command
+// killed by a signal gives 128 + the signal number. A tool killed by a signal may reach the step
+// only as the shell's exit status (128 + the number), so the rows with a `shellSignal` end the
+// shell itself by the signal after the tool, which the step must see as such.
 TEST_F(BuildStepTest, ToolStatusBecomesTheStepExitCode) {
     struct Row {
         int toolExit;
         std::string toolSignal;
+        std::string shellSignal;
         int exitCode;
     };
+    // The shell ends itself; what follows on the command line never runs.
+    auto endingTheShell = [](const std::string& signal) {
+        return Words{"; ulimit -c 0; kill -s " + signal + " $$;"};
+    };
+    for (const char* signal : {"TERM", "SEGV"}) { // as the steps' `system` sees such a command
+        int status = std::system(("ulimit -c 0; kill -s " + std::string(signal) + " $$").c_str());
+        ASSERT_TRUE(WIFSIGNALED(status)) << signal << ": the shell did not end by the signal";
+    }
     for (const char* program : {LINKSTEP_PATH, COMPILESTEP_PATH}) {
-        for (const Row& row : {Row{0, "", 0}, Row{1, "", 1}, Row{3, "", 3}, Row{20, "", 20},
-                               Row{255, "", 255}, Row{0, "TERM", 128 + SIGTERM},
-                               Row{0, "SEGV", 128 + SIGSEGV}, Row{0, "KILL", 128 + SIGKILL}}) {
-            StepRun run = runStep(program, {}, "a", "b", row.toolExit, row.toolSignal);
+        for (const Row& row :
+             {Row{0, "", "", 0}, Row{1, "", "", 1}, Row{3, "", "", 3}, Row{20, "", "", 20},
+              Row{255, "", "", 255}, Row{0, "TERM", "", 128 + SIGTERM},
+              Row{0, "SEGV", "", 128 + SIGSEGV}, Row{0, "KILL", "", 128 + SIGKILL},
+              Row{0, "", "TERM", 128 + SIGTERM}, Row{0, "", "SEGV", 128 + SIGSEGV}}) {
+            Words args = row.shellSignal.empty() ? Words{} : endingTheShell(row.shellSignal);
+            StepRun run = runStep(program, args, "a", "b", row.toolExit, row.toolSignal);
             EXPECT_EQ(run.exitCode, row.exitCode)
-                << program << " exit " << row.toolExit << " signal " << row.toolSignal;
+                << program << " exit " << row.toolExit << " signal " << row.toolSignal
+                << " shell signal " << row.shellSignal;
             EXPECT_TRUE(run.tool.has_value()) << "the tool did not run";
         }
     }
