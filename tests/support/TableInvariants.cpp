@@ -60,6 +60,7 @@ std::string checkSplit(const char* text, const char* limit, LineIndex first, Lin
 }
 
 // Columns of a line up to its first carriage return, line feed or Ctrl-Z; a tab counts `tab`.
+// The caller passes the tab width as drawn: a negative one draws a tab as nothing.
 int64_t columns(const char* pch, int64_t tab) {
     int64_t n = 0;
     for (; *pch != '\r' && *pch != '\n' && *pch != CTRL_Z; ++pch)
@@ -196,7 +197,7 @@ std::string checkComposite() {
 std::string checkMaxLength() {
     int64_t longest = 0;
     for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt])
-        longest = std::max(longest, columns(pchLine[lt], uoUserOptions.cbTab));
+        longest = std::max(longest, columns(pchLine[lt], std::max(uoUserOptions.cbTab, 0)));
     const int64_t expected = std::min<int64_t>(longest + 7, 512);
     if (lMaxLength != expected)
         return describe("lMaxLength is ", lMaxLength, ", the widest line gives ", expected);
