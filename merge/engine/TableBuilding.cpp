@@ -5,6 +5,7 @@
 #include "merge/toolkit/StringTable.h"
 #include "merge/toolkit/Trace.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -177,20 +178,15 @@ void MergeEngine::SetColours() {
 }
 
 namespace {
-// Longest span the one-pass measurement takes: its narrow tab counter holds at most span - 1 tabs.
-// A tab width of 0 or more keeps the spans it is given far shorter (`enough`); a negative width,
-// which only a hand-edited profile holds, has every line measured whole and needs this bound.
-constexpr int64_t kLongestFastSpan = UINT16_MAX;
-
 // Columns of the text at pch up to its first carriage return, line feed or Ctrl-Z, measured up
-// to `enough`. A short line that fills its span and ends in a line feed is measured in one pass
-// the compiler vectorises; any other line byte by byte.
+// to `enough`; `tab` is 0 or more. A short line that fills its span and ends in a line feed is
+// measured in one pass the compiler vectorises; any other line byte by byte.
 int64_t lineColumns(const char* pch, int64_t span, int64_t tab, int64_t enough) {
-    if (span > 0 && span <= enough && span <= kLongestFastSpan && pch[span - 1] == '\n') {
+    if (span > 0 && span <= enough && pch[span - 1] == '\n') {
         const auto* p = reinterpret_cast<const unsigned char*>(pch);
         const size_t length = static_cast<size_t>(span - 1);
         unsigned char stops = 0;
-        uint16_t tabs = 0; // at most span - 1 tabs: no wrap
+        uint16_t tabs = 0; // at most span - 1 tabs, fewer than `enough`: no wrap
         for (size_t k = 0; k < length; ++k) {
             stops |= (p[k] == '\r') | (p[k] == '\n') | (p[k] == CTRL_Z);
             tabs += p[k] == '\t';
@@ -218,10 +214,12 @@ int64_t lineColumns(const char* pch, int64_t span, int64_t tab, int64_t enough) 
 // Width of the widest composite line in columns (a tab counts cbTab columns), plus 7, at most 512.
 void MergeEngine::CalcMaxLength() {
     TRACE_FUNCTION("MergeFrame::CalcMaxLength()");
-    const int64_t tab = uoUserOptions.cbTab;
-    // Past this width the result is 512 whatever follows, so a line is measured no further
-    // (with a negative tab width a line can still shrink, and is measured whole).
-    const int64_t enough = tab >= 0 ? kMaxDisplayWidth - 7 : INT64_MAX;
+    // A tab is measured as the view draws it: cbTab blanks, none for a negative width (which only
+    // a hand-edited profile holds; it is kept as stored), and no row wider than 512 columns. So
+    // the horizontal range always reaches the drawn text.
+    const int64_t tab = std::clamp<int64_t>(uoUserOptions.cbTab, 0, kMaxDisplayWidth);
+    // Past this width the result is 512 whatever follows, so a line is measured no further.
+    const int64_t enough = kMaxDisplayWidth - 7;
     int64_t longest = 0;
     for (LineIndex lt = ltLineNext[0]; lt != 0 && longest < enough; lt = ltLineNext[lt]) {
         const int64_t columns = lineColumns(pchLine[lt], LineSpan(lt), tab, enough);

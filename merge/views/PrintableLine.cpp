@@ -26,7 +26,7 @@ int32_t PrintablePrefixLength() {
 }
 
 int32_t PrintableLine(LineIndex ltIndex, int32_t lColPos, ColourCode* plColour,
-                      ColourCode* plBackCol) {
+                      ColourCode* plBackCol, const char** ppchRest) {
     *plColour = uoUserOptions.lColour[usLineCol[ltIndex]];
     *plBackCol = uoUserOptions.lColour[usBackCol[ltIndex]];
 
@@ -43,8 +43,8 @@ int32_t PrintableLine(LineIndex ltIndex, int32_t lColPos, ColourCode* plColour,
 
     // Example, cbTab 4: "a<TAB>b" gives "a", four blanks, "b" wherever the tab stands.
     int32_t column = 0;
-    for (const char* pch = pchLine[ltIndex];
-         *pch != '\r' && *pch != '\n' && *pch != CTRL_Z && out < kMaxDisplayLine; ++pch) {
+    const char* pch = pchLine[ltIndex];
+    for (; *pch != '\r' && *pch != '\n' && *pch != CTRL_Z && out < kMaxDisplayLine; ++pch) {
         if (*pch == '\t') {
             for (int32_t k = 0; k < uoUserOptions.cbTab && out < kMaxDisplayLine; ++k) {
                 if (++column >= lColPos)
@@ -55,5 +55,7 @@ int32_t PrintableLine(LineIndex ltIndex, int32_t lColPos, ColourCode* plColour,
         }
     }
     pWriteLine[out] = '\0';
+    if (ppchRest)
+        *ppchRest = pch;
     return out;
 }

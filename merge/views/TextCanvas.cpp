@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStringDecoder>
 
@@ -22,10 +23,44 @@ QColor ColourOf(ColourCode code) {
     return QColor(QRgb(ColourRgb(code)));
 }
 
+bool IsContinuationByte(unsigned char c) {
+    return c >= 0x80 && c <= 0xBF;
+}
+
+// Bytes at the end of `bytes` that begin a UTF-8 character which the display limit cut off, when
+// the line's own bytes from `rest` on (the first byte not shown) complete it; else 0. Example:
+// a line of "x" and many "é" cut at 512 bytes ends in the first byte of an "é" whose second byte
+// follows in the line: that one byte is left out of the drawn text.
+qsizetype CutCharacterLength(QByteArrayView bytes, const char* rest) {
+    qsizetype lead = bytes.size();
+    while (lead > 0 && bytes.size() - lead < 3 &&
+           IsContinuationByte(static_cast<unsigned char>(bytes[lead - 1])))
+        --lead;
+    if (lead == 0)
+        return 0;
+    --lead;
+    const auto first = static_cast<unsigned char>(bytes[lead]);
+    const qsizetype length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    const qsizetype shown = bytes.size() - lead;
+    if (shown >= length)
+        return 0;
+    QByteArray character = bytes.sliced(lead).toByteArray();
+    // The line ends at a CR, LF or Ctrl-Z, none of which continues a character.
+    for (qsizetype k = 0; k < length - shown; ++k) {
+        if (!IsContinuationByte(static_cast<unsigned char>(rest[k])))
+            return 0;
+        character += rest[k];
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(character);
+    return utf8.hasError() || decoded.isEmpty() ? 0 : shown;
+}
+
 // Text of a display line for drawing. The prefix is ASCII apart from the double-byte separator
 // 0xB3, drawn as a box-drawing line; the line's own bytes are decoded as UTF-8 when they are
-// valid UTF-8, else as Latin-1, so that no byte is lost or hidden.
-QString DisplayText(const char* line, int32_t length) {
+// valid UTF-8, else as Latin-1, so that no byte is lost or hidden. A character that the display
+// limit cuts in two is not drawn, and does not make a line of valid UTF-8 Latin-1.
+QString DisplayText(const char* line, int32_t length, const char* rest) {
     const int32_t prefix = std::min(PrintablePrefixLength(), length);
     QString text = QString::fromLatin1(line, prefix);
     if (prefix > 0 && static_cast<unsigned char>(line[prefix - 1]) == 0xB3)
@@ -34,8 +69,34 @@ QString DisplayText(const char* line, int32_t length) {
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0; }))
         return text + QLatin1StringView(bytes);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = utf8.decode(bytes);
+    QString decoded = utf8.decode(bytes.chopped(CutCharacterLength(bytes, rest)));
     return text + (utf8.hasError() ? QString::fromLatin1(bytes) : decoded);
+}
+
+// The line to keep in the top row when the displayed lines change: the top line while it is still
+// displayed, else the nearest displayed line after it (before it at the end of the composite);
+// 0 when there is none, for example when nothing was displayed.
+LineIndex TopLineToKeep() {
+    LineIndex lt = ltViewTopLine;
+    if (!fTablesValid || !IsLineOfShownFile(lt))
+        return 0;
+    if (IsHiddenLine(lt)) {
+        const LineIndex next = RelLine(lt, 1);
+        lt = next != 0 ? next : RelLine(lt, -1);
+    }
+    return lt;
+}
+
+// Displayed position of `lt`, a line of the file shown; 0 when the composite does not display it.
+int32_t PositionOf(LineIndex lt) {
+    if (file != COMPOSITE)
+        return lt - FirstLineOf(file) + 1;
+    int32_t position = 1;
+    for (LineIndex at = FirstDisplayedLine(); at != 0; at = RelLine(at, 1), ++position) {
+        if (at == lt)
+            return position;
+    }
+    return 0;
 }
 } // namespace
 
@@ -86,6 +147,9 @@ void TextCanvas::setFont(const QFont& font) {
 
 void TextCanvas::showFile(bool scrollFlag) {
     TRACE_FUNCTION("TextCanvas::showFile(bool)");
+    // Taken before the new count moves the positions.
+    const LineIndex keptTop = scrollFlag ? 0 : TopLineToKeep();
+    const int32_t markerRow = pCursorCanvas->totalIncrement;
     numLines = displayedLines();
     minWidth = lMaxLength * charWidth;
     minHeight = numLines * charHeight;
@@ -96,16 +160,58 @@ void TextCanvas::showFile(bool scrollFlag) {
         verticalScrollBar()->setValue(0);
     }
     adjustCanvasSize();
-    // The marker keeps its row unless the new count leaves that row without a line.
     pCursorCanvas->numLines = numLines;
-    pCursorCanvas->bottomLine = lastUsableRow();
-    pCursorCanvas->moveCursor(0);
     if (scrollFlag) {
+        pCursorCanvas->bottomLine = lastUsableRow();
+        pCursorCanvas->moveCursor(0);
         pCursorCanvas->paintCursor();
         pCursorCanvas->cursorLine = 0;
         topLine = 0;
+    } else {
+        // The same line stays in the top row, at its new position; the marker keeps its row
+        // unless the range pulls the top back (then it stays on its line) or no line is left
+        // there.
+        const int32_t keptPosition = keptTop != 0 ? PositionOf(keptTop) : 0;
+        const int32_t wanted = keptPosition != 0 ? keptPosition : lViewTopRow;
+        scrollToTopRow(wanted, keptPosition != 0 ? keptTop : 0);
+        keepCurrentLine(wanted + markerRow);
     }
     canvas->update();
+}
+
+void TextCanvas::scrollToTopRow(int32_t position, LineIndex lt) {
+    QScrollBar& bar = *verticalScrollBar();
+    const int target = std::clamp((position - 1) * charHeight, 0, bar.maximum());
+    // ltViewTopLine is set below rather than stepped by the value's change.
+    topLineOffset = target;
+    bar.setValue(target);
+    topLineOffset = bar.value();
+    lViewTopRow = topRow();
+    if (fTablesValid)
+        ltViewTopLine = lt != 0 && lViewTopRow == position ? lt : LineAtPosition(lViewTopRow);
+}
+
+// Example: 100 lines, top row 81, marker on row 19 (line 100), the view shrinks to 5 rows: line
+// 100 would be below the view, so it scrolls to top row 96 and the marker goes to row 4.
+void TextCanvas::keepCurrentLine(int32_t current) {
+    CursorCanvas& marker = *pCursorCanvas;
+    if (numLines > 0 && charHeight != 0) {
+        current = std::clamp(current, 1, numLines);
+        if (current - topRow() > lastUsableRow())
+            verticalScrollBar()->setValue((current - std::max(1, numLinesPerPage)) * charHeight);
+    }
+    lViewTopRow = topRow();
+    marker.bottomLine = lastUsableRow();
+    marker.resetCursor(current - lViewTopRow);
+    lViewCursorRow = lViewTopRow + marker.totalIncrement;
+    showInfoArea();
+}
+
+void TextCanvas::limitMarker() {
+    CursorCanvas& marker = *pCursorCanvas;
+    marker.bottomLine = lastUsableRow();
+    if (marker.totalIncrement > std::max(0, marker.bottomLine))
+        marker.moveCursor(0);
 }
 
 // The vertical range reaches (L - page) * charHeight, L the displayed lines and page the whole
@@ -123,7 +229,8 @@ void TextCanvas::adjustCanvasSize() {
         return;
     const int w = canvas->width();
     const int h = canvas->height();
-    const int wholeRowsHeight = h / charHeight * charHeight;
+    numLinesPerPage = h / charHeight;
+    const int wholeRowsHeight = numLinesPerPage * charHeight;
     horizontalScrollBar()->setRange(0, std::max(w, minWidth) - w);
     horizontalScrollBar()->setPageStep(w);
     QScrollBar& bar = *verticalScrollBar();
@@ -135,6 +242,7 @@ void TextCanvas::adjustCanvasSize() {
         ltViewTopLine = LineAtPosition(lViewTopRow);
         showInfoArea();
     }
+    limitMarker();
 }
 
 int32_t TextCanvas::displayedLines() const {
@@ -173,7 +281,7 @@ bool TextCanvas::paintWindow(QPaintEvent*) {
     numLinesPerPage = charHeight != 0 ? h / charHeight : 0;
     verticalScrollBar()->setPageStep(numLinesPerPage * charHeight);
     numLines = displayedLines();
-    pCursorCanvas->bottomLine = lastUsableRow();
+    limitMarker();
     lViewTopRow = topRow();
     topLine = lViewTopRow - 1;
     const int32_t bottomRow = std::min(lViewTopRow + numLinesPerPage, numLines);
@@ -208,14 +316,15 @@ void TextCanvas::paintRows(QPainter& painter) {
 
 void TextCanvas::paintLine(QPainter& painter, LineIndex lt, int y) {
     ColourCode fg = 0, bg = 0;
-    const int32_t length = PrintableLine(lt, lViewLeftCol, &fg, &bg);
+    const char* rest = nullptr;
+    const int32_t length = PrintableLine(lt, lViewLeftCol, &fg, &bg, &rest);
     painter.fillRect(0, y, canvas->width(), charHeight, ColourOf(bg));
     const bool marked = fFlag[lt] & FLAG_MARKED;
     if (marked)
         painter.setFont(markFont);
     painter.setPen(ColourOf(fg));
     painter.drawText(QPoint(-horizontalScrollBar()->value(), y + charAscender),
-                     DisplayText(pWriteLine, length));
+                     DisplayText(pWriteLine, length, rest));
     if (marked)
         painter.setFont(font());
 }
@@ -290,7 +399,7 @@ void TextCanvas::verticalOffsetChanged(int value) {
     topLineOffset = value;
     if (n != 0)
         scrollBoxTrack(n);
-    pCursorCanvas->bottomLine = lastUsableRow();
+    limitMarker();
 }
 
 void TextCanvas::moveTopLine(int32_t n) {
@@ -482,9 +591,14 @@ bool TextCanvas::mouseClicked(const QMouseEvent& event) {
 
 // --- Size ---
 
-// The view port may have to scroll back when it grows at the end of the file; adjustCanvasSize
-// keeps ltViewTopLine on the new top row.
+// The current line stays the current line. The view port may have to scroll back when it grows
+// at the end of the file (adjustCanvasSize keeps ltViewTopLine on the new top row): the marker
+// then moves down by the rows the top moved. Example: 100 lines, top row 91 and the marker on row
+// 9 (line 100); grown to 20 rows, the top row becomes 81 and the marker row 19.
 void TextCanvas::resizeEvent(QResizeEvent* event) {
+    const int32_t current = topRowAt(verticalScrollBar()->value()) + pCursorCanvas->totalIncrement;
     QAbstractScrollArea::resizeEvent(event);
     adjustCanvasSize();
+    if (fTablesValid && event->size().height() != event->oldSize().height())
+        keepCurrentLine(current);
 }

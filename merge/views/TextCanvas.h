@@ -11,6 +11,10 @@
 // makes it, moves ltViewTopLine by the rows the top row moved, so that it stays the line at
 // lViewTopRow: a paint starts there and costs the rows it shows, whatever the file's length.
 // Callers that scroll set the offset and leave ltViewTopLine to follow it.
+//
+// The marker never stands below its last usable row. A resize keeps the current line (the marker
+// follows a top row that the range pulls back, and a view too short for the marker's row scrolls
+// the line into its last whole row); a change of the displayed lines keeps the line in the top row.
 #pragma once
 #include "merge/engine/LineTables.h"
 #include "merge/views/InfoMessage.h"
@@ -35,14 +39,15 @@ class TextCanvas : public QAbstractScrollArea {
     // Takes `font` for the rows and its metrics for the geometry; the marker column gets the new
     // row height.
     void setFont(const QFont& font);
-    // Recomputes the size of the scrollable area for the displayed lines of the file shown and
-    // re-places the marker on its row, or on the last usable one when the count no longer reaches
-    // its row. With scrollFlag, also scrolls to the top left (the caller has set ltViewTopLine to
-    // the first displayed line).
+    // Recomputes the size of the scrollable area for the displayed lines of the file shown. With
+    // scrollFlag, scrolls to the top left (the caller has set ltViewTopLine to the first displayed
+    // line) and re-places the marker on its row, or on the last usable one. Without, keeps the
+    // line in the top row there while it is displayed (else the nearest displayed line after it)
+    // and the marker on its row, both as far as the new count allows.
     void showFile(bool scrollFlag);
     // Sets the scrollable size to the text's size, at least the visible area's, so that the last
     // line can stand in the last whole row. When that pulls the offset back, ltViewTopLine and
-    // lViewTopRow become the new top row and its line.
+    // lViewTopRow become the new top row and its line. The marker is kept within its usable rows.
     void adjustCanvasSize();
     // Describes the current line in the information area when it is shown; always true.
     bool showInfoArea();
@@ -103,6 +108,15 @@ class TextCanvas : public QAbstractScrollArea {
     int32_t topRow() const;
     // The marker's last usable row (bottomLine of the marker column).
     int32_t lastUsableRow() const;
+    // Gives the marker column its last usable row and moves a marker below it up to it.
+    void limitMarker();
+    // Scrolls so that displayed position `position` is the top row, as far as the range allows,
+    // and sets lViewTopRow and ltViewTopLine: `lt` when it is the line there and not 0.
+    void scrollToTopRow(int32_t position, LineIndex lt);
+    // Puts the marker on the line at displayed position `current` (kept within the lines),
+    // scrolling it into the last whole row when it is below the usable rows, and sets
+    // lViewCursorRow.
+    void keepCurrentLine(int32_t current);
     int32_t displayedLines() const;
     void paintRows(QPainter& painter);
     void paintLine(QPainter& painter, LineIndex lt, int y);

@@ -1,6 +1,5 @@
 #include "support/TableInvariants.h"
 
-#include "merge/engine/CountingRules.h"
 #include "merge/engine/LineTables.h"
 #include "merge/engine/UserOptions.h"
 
@@ -17,24 +16,41 @@ template <typename... Parts> std::string describe(const Parts&... parts) {
     return out.str();
 }
 
-// The bytes of the line at pch that take part in the comparison, read one at a time with the
-// engine's counting rules: two lines are the same exactly when these are equal.
-std::string countedBytes(const char* pch, const CountingRules& rules) {
-    const unsigned char* p = rules.skipLeadingBlanks(reinterpret_cast<const unsigned char*>(pch));
+// The bytes of the line at pch that take part in the comparison: two lines are the same exactly
+// when these are equal. Written here from the rules rather than taken from the engine, so that a
+// fault in the engine's rules is not shared by this check:
+// - the line ends after its line feed, or before a Ctrl-Z;
+// - a blank is any byte up to 0x20;
+// - leading blanks other than a line feed are skipped only when fIgnoreLeadingBlanks is exactly
+//   1 (any other value, as a hand-edited profile may hold, skips none);
+// - a carriage return never counts, nor does any blank under fIgnoreAllBlanks;
+// - unless fCaseSensitive is set, A to Z count as a to z;
+// - only the first 512 counted bytes count;
+// - under fIgnoreTrailingBlanks (without fIgnoreAllBlanks) they end at the last one that is not
+//   a blank.
+std::string countedBytes(const char* pch) {
+    const userOptions& o = uoUserOptions;
+    auto blank = [](unsigned char c) { return c <= 0x20; };
+    const auto* p = reinterpret_cast<const unsigned char*>(pch);
+    if (o.fIgnoreLeadingBlanks == 1)
+        while (blank(*p) && *p != '\n' && *p != CTRL_Z)
+            ++p;
     std::string counted;
-    std::size_t lastNonBlank = 0;
-    for (; *p != CTRL_Z && counted.size() < static_cast<std::size_t>(kCountedBytes); ++p) {
+    std::size_t kept = 0;
+    for (; *p != CTRL_Z; ++p) {
         const unsigned char c = *p;
-        if (c != '\r' && !(rules.fAll && isBlank(c))) {
-            counted += static_cast<char>(folded(c, rules.fCase));
-            if (!isBlank(c))
-                lastNonBlank = counted.size();
+        const bool counts = c != '\r' && !(o.fIgnoreAllBlanks && blank(c)) && counted.size() < 512;
+        if (counts) {
+            const bool capital = !o.fCaseSensitive && c >= 'A' && c <= 'Z';
+            counted += static_cast<char>(capital ? c + ('a' - 'A') : c);
+            if (!blank(c))
+                kept = counted.size();
         }
         if (c == '\n')
             break;
     }
-    if (rules.fTrailing && !rules.fAll)
-        counted.resize(lastNonBlank);
+    if (o.fIgnoreTrailingBlanks && !o.fIgnoreAllBlanks)
+        counted.resize(kept);
     return counted;
 }
 
@@ -60,6 +76,7 @@ std::string checkSplit(const char* text, const char* limit, LineIndex first, Lin
 }
 
 // Columns of a line up to its first carriage return, line feed or Ctrl-Z; a tab counts `tab`.
+// The caller passes the tab width as drawn: a negative one draws a tab as nothing.
 int64_t columns(const char* pch, int64_t tab) {
     int64_t n = 0;
     for (; *pch != '\r' && *pch != '\n' && *pch != CTRL_Z; ++pch)
@@ -86,7 +103,6 @@ std::string checkText() {
 std::string checkPairs() {
     const LineIndex nA = lNumLines[FILE_A];
     const LineIndex N = lTotalLines;
-    const CountingRules rules = CountingRules::FromOptions();
     // Per text: an unpaired line of each file that has it, if any.
     struct Unpaired {
         LineIndex inA = 0, inB = 0;
@@ -95,7 +111,7 @@ std::string checkPairs() {
     for (LineIndex i = 1; i <= N; ++i) {
         const LineIndex p = ltLinePair[i];
         if (p == 0) {
-            Unpaired& u = unpaired[countedBytes(pchLine[i], rules)];
+            Unpaired& u = unpaired[countedBytes(pchLine[i])];
             (i <= nA ? u.inA : u.inB) = i;
             if (u.inA && u.inB)
                 return describe("lines ", u.inA, " and ", u.inB,
@@ -107,7 +123,7 @@ std::string checkPairs() {
         if (ltLinePair[p] != i)
             return describe("line ", i, " is paired with ", p, ", which is paired with ",
                             ltLinePair[p]);
-        if (i <= nA && countedBytes(pchLine[i], rules) != countedBytes(pchLine[p], rules))
+        if (i <= nA && countedBytes(pchLine[i]) != countedBytes(pchLine[p]))
             return describe("paired lines ", i, " and ", p, " differ in their counted bytes");
     }
     return {};
@@ -204,7 +220,7 @@ std::string checkComposite() {
 std::string checkMaxLength() {
     int64_t longest = 0;
     for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt])
-        longest = std::max(longest, columns(pchLine[lt], uoUserOptions.cbTab));
+        longest = std::max(longest, columns(pchLine[lt], std::max(uoUserOptions.cbTab, 0)));
     const int64_t expected = std::min<int64_t>(longest + 7, 512);
     if (lMaxLength != expected)
         return describe("lMaxLength is ", lMaxLength, ", the widest line gives ", expected);

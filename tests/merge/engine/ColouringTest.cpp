@@ -64,8 +64,10 @@ TEST_F(ColouringTest, MaxLengthCountsTabsAndIsCapped) {
     EXPECT_EQ(lMaxLength, 27);
 }
 
-// A hand-edited profile can hold any tab width. The width is kept as stored and every line is
-// measured under it; no count wraps, however many tabs a line has.
+// A hand-edited profile can hold any tab width. The width is kept as stored; lines are measured
+// as the view draws them, where a negative width makes a tab disappear (as 0 does) and no row is
+// wider than 512 columns, so that the horizontal range always reaches the drawn text. No count
+// wraps, however many tabs a line has.
 TEST_F(ColouringTest, MaxLengthUnderTabWidthsOutsideTheDialogsRange) {
     const std::string manyTabs = std::string(65536, '\t') + std::string(600, 'x') + "\n";
     struct Case {
@@ -74,9 +76,10 @@ TEST_F(ColouringTest, MaxLengthUnderTabWidthsOutsideTheDialogsRange) {
         std::string fileA;
         int32_t expected;
     } cases[] = {
-        {"negative, 65,536 tabs: only file B's line counts", -1, manyTabs, 1 + 7},
-        {"negative, short line", -1, "\t" + std::string(20, 'x') + "\n", 19 + 7},
-        {"lowest", INT32_MIN, manyTabs, 1 + 7},
+        {"negative, 65,536 tabs: the 600 x are drawn", -1, manyTabs, 512},
+        {"negative, short line: the tab is drawn as nothing", -1,
+         "\t" + std::string(20, 'x') + "\n", 20 + 7},
+        {"lowest", INT32_MIN, manyTabs, 512},
         {"above 511", 600, "\tx\n", 512},
         {"highest, 65,536 tabs", INT32_MAX, manyTabs, 512},
     };
@@ -100,8 +103,8 @@ TEST_F(ColouringTest, FailedBuildWithoutClearTablesLeavesTheTablesInvalid) {
     EXPECT_EQ(ltLineNext, nullptr);
 }
 
-// A negative tab width (a stored options record may hold one) lets a line shrink, so a line is
-// measured whole however long it is: 65536 tabs of -1 column and an x make -65535 columns.
+// A negative tab width (a stored options record may hold one) draws a tab as nothing, so it is
+// measured as no column however many tabs a line has: 65536 tabs and an x make one column.
 TEST_F(ColouringTest, MaxLengthWithNegativeTabsOverAnyLength) {
     uoUserOptions.cbTab = -1;
     ASSERT_EQ(build(std::string(65536, '\t') + "x\nyy\n", "q\n"), 1);

@@ -139,9 +139,15 @@ TEST_F(TextCanvasTest, MarkedLineIsDrawnInTheMarkFontInFileA) {
 
 // Bytes that are not ASCII are drawn decoded: a line that is valid UTF-8 as UTF-8, any other as
 // Latin-1, and the separator of a double-byte code page as a box-drawing line (a 0xB3 of the line
-// itself is Latin-1). Each row is compared with the expected text drawn in the same font and
-// colours.
+// itself is Latin-1). A line cut at the display limit inside a character is still UTF-8. Each row
+// is compared with the expected text drawn in the same font and colours.
 TEST_F(TextCanvasTest, TextThatIsNotAsciiIsDrawnDecoded) {
+    auto eAcute = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += "\xC3\xA9";
+        return text;
+    };
     struct RestoreCodePage {
         int32_t saved = singleByteCP;
         ~RestoreCodePage() { singleByteCP = saved; }
@@ -156,6 +162,13 @@ TEST_F(TextCanvasTest, TextThatIsNotAsciiIsDrawnDecoded) {
         {"not UTF-8: Latin-1", "gr\xFC\xDF", 1, QString::fromUtf8(" |grüß")},
         {"UTF-8 and a stray byte: all Latin-1", "\xC3\xBC\xFC", 1, QString::fromUtf8(" |Ã¼ü")},
         {"double-byte separator", "x\xB3", 0, QString::fromUtf8(" \u2502x³")},
+        // " |x" and 254 "é" fill 511 of the 512 bytes: the cut falls inside the next "é".
+        {"valid UTF-8 cut inside a character: the cut character is left out", "x" + eAcute(300), 1,
+         QStringLiteral(" |x") + QString(254, QChar(0xE9))},
+        {"cut inside a character that the line does not complete: Latin-1",
+         "x" + eAcute(254) + "\xC3(", 1,
+         QStringLiteral(" |x") +
+             QString::fromLatin1(QByteArray::fromStdString(eAcute(254) + "\xC3"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
