@@ -96,6 +96,9 @@ std::string_view NewLineEnd(LineIndex ltPrev) {
 bool InsertNewLines(MergeEngine& engine, LineIndex ltPrev, std::string_view text,
                     std::string_view lineEnd) {
     TRACE_FUNCTION("InsertNewLines(long,std::string_view,std::string_view)");
+    // A Ctrl-Z ends text here as it ends a file: stored inside a line it would end that line for
+    // every reader, and the saved composite would lose the rest of it without a word.
+    text = text.substr(0, text.find(CTRL_Z));
     if (text.empty())
         return true;
     const bool addEnd = text.back() != '\n';

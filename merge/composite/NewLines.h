@@ -31,7 +31,8 @@ std::string_view NewLineEnd(LineIndex ltPrev);
 // each LF; a last line without LF gets `lineEnd`. The lines get the next free indexes, the
 // unmatched foreground on the matched background, no flags. When nothing was displayed, the view
 // starts at the first composite line. False, with nothing changed, when memory ran out (the
-// allocation box was shown). An empty text inserts nothing and changes nothing.
+// allocation box was shown). Text from a Ctrl-Z on is left out, as in a file. An empty text
+// inserts nothing and changes nothing.
 bool InsertNewLines(MergeEngine& engine, LineIndex ltPrev, std::string_view text,
                     std::string_view lineEnd);
 

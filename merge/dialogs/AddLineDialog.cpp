@@ -41,7 +41,8 @@ AddLineDialog::AddLineDialog(QWidget* owner, MergeEngine& engine, LineIndex pchT
     mleAddLine->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     mleAddLine->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mleAddLine->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mleAddLine->setTabChangesFocus(true);
+    // Source lines hold tabs: Tab types one, Ctrl+Tab moves the focus.
+    mleAddLine->setTabChangesFocus(false);
     pbOk = NewDialogButton(canvas, ID_OK, STR_OK_TEXT);
     pbCancel = NewDialogButton(canvas, ID_CANCEL, STR_CANCEL_TEXT);
     pbHelp = NewDialogButton(canvas, ID_HELP, STR_HELP_TEXT);

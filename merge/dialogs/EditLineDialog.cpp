@@ -29,7 +29,13 @@ class ByteLimit : public QValidator {
   public:
     ByteLimit(QObject* parent, LineCoding coding, int limit)
         : QValidator(parent), coding_(coding), limit_(limit) {}
+    // One line: a line break or a Ctrl-Z pasted into the field would end the stored line there
+    // and the rest of it would never be saved.
     State validate(QString& input, int&) const override {
+        for (QChar c : input)
+            if (c == u'\n' || c == u'\r' || c == QChar(0x1A) || c == QChar(0x2028) ||
+                c == QChar(0x2029))
+                return Invalid;
         return EncodedLength(input, coding_) <= limit_ ? Acceptable : Invalid;
     }
 

@@ -215,18 +215,25 @@ void MergeFrame::showLine(LineIndex lt, int32_t markerRow) {
         resetView();
         return;
     }
-    const int32_t count = DisplayedLineCount();
-    const int32_t page = std::max(1, textCanvas->numLinesPerPage);
-    const int32_t top = std::max(1, std::min(position - markerRow, count - page + 1));
     textCanvas->showFile(false);
-    textCanvas->verticalScrollBar()->setValue((top - 1) * textCanvas->charHeight);
-    lViewTopRow = top;
-    ltViewTopLine = LineAtPosition(top);
-    cursorCanvas->resetCursor(position - top);
-    lViewCursorRow = position;
+    placeView(position - markerRow, position);
     barCanvas->update();
     textCanvas->viewport()->update();
     textCanvas->showInfoArea();
+}
+
+// The view cannot scroll past the row that puts the last line in the last whole row: near the
+// end the top row is pulled back to that and the marker goes further down. The view follows the
+// scroll bar; the state is set once the bar has moved.
+void MergeFrame::placeView(int32_t topRow, int32_t cursorRow) {
+    const int32_t page = std::max(1, textCanvas->numLinesPerPage);
+    const int32_t lastTopRow = std::max(1, DisplayedLineCount() - page + 1);
+    const int32_t newTopRow = std::max(1, std::min(topRow, lastTopRow));
+    textCanvas->verticalScrollBar()->setValue((newTopRow - 1) * textCanvas->charHeight);
+    lViewTopRow = newTopRow;
+    ltViewTopLine = LineAtPosition(newTopRow);
+    cursorCanvas->resetCursor(cursorRow - newTopRow);
+    lViewCursorRow = lViewTopRow + cursorCanvas->totalIncrement;
 }
 
 void MergeFrame::toggleInformationArea() {

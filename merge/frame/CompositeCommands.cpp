@@ -78,20 +78,10 @@ void MergeFrame::shapeComposite(int id) {
 // whole row: near the end the top row is pulled back to that and the marker goes further down.
 void MergeFrame::repaintView() {
     if (!uoUserOptions.fShowExcludedLines) {
-        const LineIndex top = ltViewTopLine;
         const int32_t topRow = lViewTopRow;
         const int32_t cursorRow = lViewCursorRow;
         textCanvas->showFile(false);
-        const int32_t charHeight = textCanvas->charHeight;
-        const int32_t page = charHeight != 0 ? textCanvas->viewport()->height() / charHeight : 0;
-        const int32_t lastTopRow = std::max(1, DisplayedLineCount() - page + 1);
-        const int32_t newTopRow = std::min(topRow, lastTopRow);
-        // The view follows the scroll bar; the state is set once the bar has moved.
-        textCanvas->verticalScrollBar()->setValue((newTopRow - 1) * charHeight);
-        lViewTopRow = newTopRow;
-        ltViewTopLine = newTopRow == topRow ? top : LineAtPosition(newTopRow);
-        cursorCanvas->resetCursor(cursorRow - newTopRow);
-        lViewCursorRow = lViewTopRow + cursorCanvas->totalIncrement;
+        placeView(topRow, cursorRow);
     }
     textCanvas->viewport()->update();
     textCanvas->showInfoArea();
@@ -122,7 +112,8 @@ void MergeFrame::SaveAsDlgProc() {
         dialog.selectFile(initialName);
         if (ShowModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             files[COMPOSITE] = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
-            done = SaveFile(files[COMPOSITE], true);
+            // The dialog asks nothing; the program asks before replacing a file.
+            done = SaveFile(files[COMPOSITE], fReplace);
         } else {
             done = true;
         }

@@ -150,6 +150,9 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     void toggleExcludedLines();
     // Shows line `lt` of the composite on marker row `markerRow`, as near as the ends allow.
     void showLine(LineIndex lt, int32_t markerRow);
+    // Puts the view's top row at `topRow` (kept within the file) and the marker on the row of
+    // displayed position `cursorRow`, with the view state in step.
+    void placeView(int32_t topRow, int32_t cursorRow);
     void openFiles();
     void rebuild();
     void tablesMade();

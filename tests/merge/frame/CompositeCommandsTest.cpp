@@ -180,7 +180,9 @@ TEST_F(CompositeCommandsTest, SaveAsProposesCompositInTheCurrentDirectory) {
     EXPECT_EQ(proposed.toStdString(), "Composit");
     EXPECT_EQ(directory, QDir::currentPath());
     EXPECT_EQ(files[COMPOSITE], target);
-    EXPECT_TRUE(boxes.empty()); // replaced without the program's question
+    // The dialog asks nothing itself; the program asks before replacing (answered Yes).
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "File " + target + " already exists.  Do you want to replace it?");
     EXPECT_EQ(ReadBytes(target), "x\ny\n\x1A");
 
     // Cancel saves nothing.

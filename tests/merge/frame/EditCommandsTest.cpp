@@ -246,6 +246,14 @@ TEST_F(EditTest, PasteInsertsAfterTheCurrentLine) {
          {},
          {"x\r\n", "y\r\n", "p\n", "q\n", "b\n"}},
         {"lines split at LF, CR kept", "x\n", 0, "p\r\nq", {}, {"x\n", "p\r\n", "q\n", "b\n"}},
+        // A Ctrl-Z ends pasted text as it ends a file: kept inside a line, it would cut the
+        // saved line there.
+        {"text from a Ctrl-Z on is left out",
+         "x\n",
+         0,
+         "p\nq\x1Ar\ns\n",
+         {},
+         {"x\n", "p\n", "q\n", "b\n"}},
         {"the program's own bytes first",
          "x\n",
          0,
@@ -535,6 +543,25 @@ TEST_F(EditTest, EditLineFieldTakes512BytesOrTheLinesOwnLength) {
     });
     frame->command(MID_EDIT_LINE);
     EXPECT_EQ(stored(ltFreeIndex - 1), Bytes(511, 's') + "t\n");
+    EXPECT_EQ(CheckTableInvariants(), "");
+}
+
+// The field holds one line: a pasted line break or Ctrl-Z would end the stored line early and
+// the rest would never be saved, so such text is refused.
+TEST_F(EditTest, EditLineRefusesLineBreaksAndCtrlZ) {
+    open("line\n", "b\n");
+    onDialog<EditLineDialog>([](EditLineDialog& d) {
+        for (const char* text : {"x\ny", "x\ry", "x\x1Ay"}) {
+            d.efEditText->selectAll();
+            d.efEditText->insert(qs(text));
+            EXPECT_EQ(d.efEditText->text(), qs("line")) << text;
+        }
+        d.efEditText->end(false);
+        d.efEditText->insert(qs("s"));
+        d.pbOk->click();
+    });
+    frame->command(MID_EDIT_LINE);
+    EXPECT_EQ(stored(ltFreeIndex - 1), "lines\n");
     EXPECT_EQ(CheckTableInvariants(), "");
 }
 } // namespace
