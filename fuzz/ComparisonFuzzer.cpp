@@ -130,8 +130,8 @@ class Files {
 // The fuzzer keeps its own account of the composite, kept apart from the engine's code: each
 // line's stored bytes up to its LF or its first Ctrl-Z, by line index (from the input files and the
 // texts it inserted), and the order of the composite list (taken once after the build, then changed
-// only by its own adds and edits). After each step the engine's list, flags and saved bytes must
-// agree with it.
+// only by its own adds and edits). After each step the engine's list, flags, copied and saved
+// bytes must agree with it.
 
 constexpr int kOperations = 18;
 constexpr int kMaxSteps = 256;
@@ -239,6 +239,25 @@ struct Model {
             out += line;
         }
         out += CTRL_Z;
+        return out;
+    }
+
+    // What Copy takes: every marked line that is displayed, as stored, a line without an end
+    // followed by another copied line given the nearest earlier copied line end (else LF).
+    std::string copied(bool showExcluded) const {
+        std::string out;
+        std::string_view lastEnd = "\n";
+        bool openLine = false;
+        for (LineIndex lt : order) {
+            if (!(fFlag[lt] & FLAG_MARKED) || hidden(lt, showExcluded))
+                continue;
+            if (openLine)
+                out += lastEnd;
+            openLine = !EndsWith(text[lt], "\n");
+            if (!openLine)
+                lastEnd = EndsWith(text[lt], "\r\n") ? "\r\n" : "\n";
+            out += text[lt];
+        }
         return out;
     }
 };
@@ -435,6 +454,18 @@ std::string RunStep(MergeEngine& engine, Model& model, const Step& step) {
     return {};
 }
 
+// The bytes Copy takes against the model's.
+std::string CheckCopied(const Model& model) {
+    std::string copied;
+    for (std::string_view piece : MarkedLinePieces())
+        copied += piece;
+    const std::string expected = model.copied(uoUserOptions.fShowExcludedLines != 0);
+    if (copied != expected)
+        return "Copy takes " + std::to_string(copied.size()) + " bytes, expected " +
+               std::to_string(expected.size());
+    return {};
+}
+
 // The saved bytes against the model's.
 std::string CheckSaved(const Model& model) {
     const std::string expected = model.saved();
@@ -485,8 +516,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check("build", CheckFreshBuild());
     fCompositeChanged = false;
 
-    // Steps on the composite, each followed by the table invariants, the model's list, flags and
-    // saved bytes; the saved bytes once more at the end, when there were no steps.
+    // The saved bytes of the fresh composite, then the steps, each followed by the table
+    // invariants and the model's list, flags, copied and saved bytes.
     Model model;
     model.text.emplace_back();
     AppendLines(input.fileA, model.text);
@@ -502,6 +533,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(name.c_str(), RunStep(engine, model, step));
         Check(name.c_str(), CheckTableInvariants());
         Check(name.c_str(), CheckSaved(model));
+        Check(name.c_str(), CheckCopied(model));
     }
 
     engine.ReleaseMemory();
