@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the comparison fuzzer to fuzz/corpus (see ComparisonFuzzer.cpp for
-the input encoding: option bits, tab width, file A, "<<B>>", file B)."""
+the input encoding: option bits, tab width, file A, "<<B>>", file B, then "<<B>>" and the steps on
+the composite)."""
 import os
 
 LEADING, TRAILING, ALL, CASE, INTERLEAVE, LEADING_2 = 0x01, 0x02, 0x04, 0x08, 0x10, 0x20
@@ -8,6 +9,28 @@ LEADING, TRAILING, ALL, CASE, INTERLEAVE, LEADING_2 = 0x01, 0x02, 0x04, 0x08, 0x
 
 def seed(options, tab, a, b):
     return bytes([options, tab & 0xFF]) + a + b"<<B>>" + b
+
+
+# Step operations (ComparisonFuzzer.cpp): include 0-3, exclude 4-7, toggle 8-9, mark 10-12,
+# unmark 13-15 (each block, line, then file A, file B or all), add lines 16, edit a line 17.
+INC_BLOCK, INC_LINE, INC_A, INC_B, EXC_BLOCK, EXC_LINE, EXC_A, EXC_B = range(8)
+TOG_BLOCK, TOG_LINE, MARK_BLOCK, MARK_LINE, MARK_ALL, UNMARK_BLOCK, UNMARK_LINE, UNMARK_ALL = \
+    range(8, 16)
+ADD, EDIT = 16, 17
+SHOWN = 0x20  # excluded lines shown during the step
+
+
+def step(op, position=0, rows_above=0, text=None):
+    """One step on the line at displayed position `position` (0-based), `rows_above` rows below
+    the view's top; `text` for add and edit."""
+    data = bytes([op, position >> 8 & 0xFF, position & 0xFF, rows_above])
+    if text is not None:
+        data += bytes([len(text)]) + text
+    return data
+
+
+def with_steps(data, *steps):
+    return data + b"<<B>>" + b"".join(steps)
 
 
 def lines(*texts):
@@ -45,6 +68,36 @@ SEEDS = {
     "empty-a": seed(0, 4, b"", b"b\n"),
     "empty-b": seed(0, 4, b"a\n\x1a", b"\x1ab\n"),
     "steps-reserved": seed(0, 4, b"a\nb\n", b"b\nc\n") + b"<<B>>" + b"\x00\x01\x02",
+    "steps-exclude-blocks": with_steps(
+        seed(0, 4, lines(b"a", b"m", b"n", b"b", b"o"), lines(b"m", b"n", b"c", b"o", b"d")),
+        step(EXC_BLOCK, 1, 1), step(TOG_LINE, 2, 0), step(EXC_B, 0), step(INC_BLOCK | SHOWN, 3),
+        step(TOG_BLOCK, 0), step(EXC_A, 2, 2), step(INC_A | SHOWN, 1), step(INC_B, 4)),
+    "steps-hide-all": with_steps(
+        seed(0, 4, lines(b"a", b"b"), lines(b"c")),
+        step(EXC_LINE, 0), step(EXC_LINE, 0), step(EXC_LINE, 0), step(MARK_LINE, 0),
+        step(ADD, 0, 0, b"n\r\n"), step(TOG_LINE | SHOWN, 1), step(INC_A, 0)),
+    "steps-mark": with_steps(
+        seed(INTERLEAVE, 4, lines(b"p", b"a", b"b", b"q", b"c"), lines(b"c", b"r", b"a", b"b")),
+        step(MARK_BLOCK, 2, 1), step(EXC_BLOCK, 2), step(MARK_ALL), step(UNMARK_BLOCK | SHOWN, 2),
+        step(UNMARK_LINE, 0), step(EXC_LINE, 1), step(MARK_LINE | SHOWN, 1), step(UNMARK_ALL)),
+    "steps-add-lines": with_steps(
+        seed(0, 4, b"a\r\nb\n", b"a\r\nc"),
+        step(ADD, 0, 0, b"x"), step(ADD, 1, 0, b"y\nz"), step(ADD, 5, 0, b"\r\r\n"),
+        step(EXC_LINE, 2), step(ADD, 2, 1, b"\0w")),
+    "steps-no-line-end": with_steps(
+        seed(0, 4, b"one\r\ntwo", b"three\nfour"),
+        step(EXC_LINE, 0), step(ADD, 1, 0, b"five"), step(EDIT, 2, 0, b"6"), step(EXC_B, 0)),
+    "steps-cr-runs": with_steps(
+        seed(0, 4, b"a\r\r\rb\n\r\r\n\rc\n\r", b"a\rb\n\r\n c\r\r\n"),
+        step(EDIT, 0, 0, b"q"), step(EDIT, 1, 0, b""), step(TOG_BLOCK, 3), step(ADD, 4, 0, b"\r")),
+    "steps-edit": with_steps(
+        seed(0, 4, lines(b"a", b"same", b"b"), lines(b"c", b"same", b"d")),
+        step(MARK_LINE, 1), step(EXC_LINE, 1), step(EDIT | SHOWN, 1, 0, b"new"),
+        step(EDIT, 0, 0, b"a\x00"), step(UNMARK_ALL)),
+    "steps-ctrl-z-added": with_steps(
+        seed(0, 4, b"a\nb", b"a\nc\r\n"),
+        step(ADD, 0, 0, b"x\x1ay\nz"), step(ADD, 2, 0, b"\x1a"), step(EDIT, 1, 0, b"e\x1a"),
+        step(MARK_ALL), step(EXC_BLOCK, 3)),
 }
 
 if __name__ == "__main__":
