@@ -397,9 +397,9 @@ std::string RunStep(MergeEngine& engine, Model& model, const Step& step) {
             return "new lines after line " + std::to_string(ltPrev) + " take the wrong line end";
         const bool wasEmpty = ltViewTopLine == 0;
         std::vector<LineIndex> added;
-        // One line after each LF; a last line without one gets the line end. What follows a
-        // Ctrl-Z in a line is not part of it.
-        std::string_view rest = step.text;
+        // One line after each LF; a last line without one gets the line end. Text from a
+        // Ctrl-Z on is left out, as in a file.
+        std::string_view rest = std::string_view(step.text).substr(0, step.text.find(CTRL_Z));
         while (!rest.empty()) {
             const size_t lf = rest.find('\n');
             std::string piece(rest.substr(0, lf == std::string_view::npos ? rest.size() : lf + 1));
@@ -407,7 +407,7 @@ std::string RunStep(MergeEngine& engine, Model& model, const Step& step) {
             if (lf == std::string_view::npos)
                 piece += lineEnd;
             added.push_back(static_cast<LineIndex>(model.text.size()));
-            model.text.push_back(piece.substr(0, piece.find(CTRL_Z)));
+            model.text.push_back(piece);
             expected.push_back(0);
         }
         const auto where = ltPrev == 0
