@@ -4,8 +4,8 @@
 #include "merge/engine/UserOptions.h"
 #include "merge/toolkit/ListEnter.h"
 #include "merge/toolkit/Trace.h"
-#include "merge/views/ColourCodes.h"
-#include "merge/views/DisplayFont.h"
+#include "merge/toolkit/ColourCodes.h"
+#include "merge/toolkit/DisplayFont.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -157,7 +157,7 @@ void SetColorsDlg::paintSamples() {
 // The samples show the font of the text view.
 void SetColorsDlg::setSampleFont() {
     TRACE_FUNCTION("SetColorsDlg::setSampleFont()");
-    const QFont font = DisplayFont(uoUserOptions);
+    const QFont font = DisplayFont(uoUserOptions.szFacename, uoUserOptions.sPointSize);
     for (QLabel* sample : samples)
         sample->setFont(font);
 }

@@ -34,7 +34,7 @@ void MergeFrame::moveByBlock(int id) {
 
     // 1. Start at the current line.
     lViewCursorRow = T + cursorCanvas->totalIncrement;
-    LineIndex L = RelLine(ltViewTopLine, cursorCanvas->totalIncrement);
+    LineIndex L = currentLine();
     if (L == 0)
         return;
     int16_t c = (id == MID_TOP_OF_FILE || id == MID_BOTTOM_OF_FILE) ? 0 : usBackCol[L];

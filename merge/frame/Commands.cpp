@@ -191,7 +191,7 @@ void MergeFrame::resetView() {
 // The current line stays current when it stays displayed; a line that disappears hands the
 // cursor to the next displayed line, or the previous one at the end.
 void MergeFrame::toggleExcludedLines() {
-    LineIndex current = RelLine(ltViewTopLine, cursorCanvas->totalIncrement);
+    LineIndex current = currentLine();
     uoUserOptions.fShowExcludedLines ^= 1;
     setItemEnabled(MID_INCLUDE_BLOCK, uoUserOptions.fShowExcludedLines != 0);
     setItemEnabled(MID_INCLUDE_LINE, uoUserOptions.fShowExcludedLines != 0);

@@ -34,7 +34,7 @@ void MergeFrame::shapeComposite(int id) {
     if (file != COMPOSITE)
         return;
     const int32_t lCursorPos = cursorCanvas->totalIncrement;
-    const LineIndex current = RelLine(ltViewTopLine, lCursorPos);
+    const LineIndex current = currentLine();
     switch (id) {
     case MID_INCLUDE_BLOCK:
     case MID_EXCLUDE_BLOCK:

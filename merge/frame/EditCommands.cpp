@@ -44,12 +44,6 @@ std::string_view bytesOf(const QByteArray& bytes) {
 }
 
 // F1 and the Help button of an editing dialog show its panel.
-template <typename Dialog> void attachHelp(Dialog& dialog, int windowId) {
-    if (HelpWindow* help = ProgramHelp()) {
-        HelpKeyFilter::Install(dialog, windowId, *help);
-        dialog.helpRequested = [help](int id) { help->showGeneralHelp(id); };
-    }
-}
 } // namespace
 
 // --- Copy ---
@@ -154,7 +148,7 @@ bool MergeFrame::pasteCommand() {
 // counts as a change.
 bool MergeFrame::Paste(QClipboard& clipboard) {
     TRACE_FUNCTION("MergeFrame::Paste(IClipboard&)");
-    const LineIndex ltPrev = RelLine(ltViewTopLine, cursorCanvas->totalIncrement);
+    const LineIndex ltPrev = currentLine();
     const QMimeData* offered = clipboard.mimeData();
     QByteArray text;
     if (offered && offered->hasFormat(formatName(linesFormat)))
@@ -177,8 +171,8 @@ void MergeFrame::addLinesCommand() {
     if (file != COMPOSITE)
         return;
     const bool wasEmpty = ltViewTopLine == 0;
-    AddLineDialog dialog(this, *this, RelLine(ltViewTopLine, cursorCanvas->totalIncrement));
-    attachHelp(dialog, 210);
+    AddLineDialog dialog(this, *this, currentLine());
+    AssociateHelp(dialog, 210);
     dialog.setFocus();
     dialog.setMLECursor();
     ShowModal(dialog);
@@ -188,11 +182,11 @@ void MergeFrame::addLinesCommand() {
 void MergeFrame::editLineCommand() {
     if (file != COMPOSITE)
         return;
-    const LineIndex lt = RelLine(ltViewTopLine, cursorCanvas->totalIncrement);
+    const LineIndex lt = currentLine();
     if (lt == 0)
         return;
     EditLineDialog dialog(this, *this, lt);
-    attachHelp(dialog, 220);
+    AssociateHelp(dialog, 220);
     dialog.setFocus();
     dialog.setEFCursor();
     ShowModal(dialog);

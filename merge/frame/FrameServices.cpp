@@ -18,10 +18,7 @@ constexpr int kOpenFilesWindowId = 100;
 
 bool AskForFileNames(QWidget* owner) {
     FileDialog dialog(owner);
-    if (HelpWindow* help = ProgramHelp()) {
-        HelpKeyFilter::Install(dialog, kOpenFilesWindowId, *help);
-        dialog.helpRequested = [help](int windowId) { help->showGeneralHelp(windowId); };
-    }
+    AssociateHelp(dialog, kOpenFilesWindowId);
     dialog.setFocus();
     return ShowModal(dialog) == 1;
 }

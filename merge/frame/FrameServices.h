@@ -1,8 +1,10 @@
 // What the frame asks of the dialogs, the help and saving, behind one small surface.
 #pragma once
+#include "merge/toolkit/HelpKeyFilter.h"
+#include "merge/toolkit/HelpWindow.h"
+
 #include <string>
 
-class HelpWindow;
 class MergeEngine;
 class MergeFrame;
 class QWidget;
@@ -25,6 +27,15 @@ void SetUpHelp(MergeFrame& frame, const std::string& path);
 
 // The help window of the running program, or null before SetUpHelp.
 HelpWindow* ProgramHelp();
+
+// F1 in `dialog` and its Help button show the panels of window `windowId`, once help exists.
+template <typename Dialog> void AssociateHelp(Dialog& dialog, int windowId) {
+    HelpWindow* help = ProgramHelp();
+    if (!help)
+        return;
+    HelpKeyFilter::Install(dialog, windowId, *help);
+    dialog.helpRequested = [help](int id) { help->showGeneralHelp(id); };
+}
 
 // The help commands: index, general help, using help, contents.
 void ShowHelpCommand(int id);

@@ -4,7 +4,9 @@
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
 #include "merge/toolkit/Accelerators.h"
+#include "merge/toolkit/ColourCodes.h"
 #include "merge/toolkit/CommandIds.h"
+#include "merge/toolkit/DisplayFont.h"
 #include "merge/toolkit/HelpWindow.h"
 #include "merge/toolkit/ModalDepth.h"
 #include "merge/toolkit/NameText.h"
@@ -12,9 +14,7 @@
 #include "merge/toolkit/StringTable.h"
 #include "merge/toolkit/Trace.h"
 #include "merge/views/BarCanvas.h"
-#include "merge/views/ColourCodes.h"
 #include "merge/views/CursorCanvas.h"
-#include "merge/views/DisplayFont.h"
 #include "merge/views/TextCanvas.h"
 
 #include <QAction>
@@ -48,7 +48,7 @@ MergeFrame::MergeFrame() : QMainWindow(nullptr) {
     compositeTitle = LoadString(STR_COMPOSITE);
     compChangedTitle = LoadString(STR_COMPOSITE_EDITED);
 
-    const QFont font = DisplayFont(uoUserOptions);
+    const QFont font = DisplayFont(uoUserOptions.szFacename, uoUserOptions.sPointSize);
     TRACE_TEXT("Initial font is " + font.family().toStdString() + " " +
                std::to_string(font.pointSize()));
     textCanvas->setFont(font);
@@ -66,6 +66,10 @@ MergeFrame::MergeFrame() : QMainWindow(nullptr) {
     resize(960, 680);
     watchClipboard();
     currentFrame = this;
+}
+
+LineIndex MergeFrame::currentLine() const {
+    return ::RelLine(ltViewTopLine, cursorCanvas->totalIncrement);
 }
 
 MergeFrame* MergeFrame::current() {

@@ -107,6 +107,9 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     // The frame of the running program (the last one built and not yet destroyed), or null.
     static MergeFrame* current();
 
+    // The current line: the line under the cursor marker (0 when nothing is displayed there).
+    LineIndex currentLine() const;
+
     // The menu item or pull-down of command `id`, or null (27 and 28 have none).
     QAction* menuItem(int id) const;
 

@@ -4,13 +4,13 @@
 #include "merge/engine/UserOptions.h"
 #include "merge/frame/FrameServices.h"
 #include "merge/frame/MergeFrame.h"
+#include "merge/toolkit/DisplayFont.h"
 #include "merge/toolkit/HelpKeyFilter.h"
 #include "merge/toolkit/HelpWindow.h"
 #include "merge/toolkit/ModalDialog.h"
 #include "merge/toolkit/StringTable.h"
 #include "merge/toolkit/Trace.h"
 #include "merge/views/BarCanvas.h"
-#include "merge/views/DisplayFont.h"
 #include "merge/views/TextCanvas.h"
 
 #include <QFontDialog>
@@ -19,14 +19,6 @@ namespace {
 constexpr int STR_SET_FONT = 119;
 constexpr int kFontWindowId = 160;
 
-// F1 in `dialog` and its Help button show the panels of window `windowId`.
-template <typename Dialog> void AssociateHelp(Dialog& dialog, int windowId) {
-    HelpWindow* help = ProgramHelp();
-    if (!help)
-        return;
-    HelpKeyFilter::Install(dialog, windowId, *help);
-    dialog.helpRequested = [help](int id) { help->showGeneralHelp(id); };
-}
 } // namespace
 
 // The views, the title line and the bar show the colours of uoUserOptions.lColour afresh, however
@@ -58,7 +50,7 @@ void MergeFrame::chooseFont() {
     TRACE_TEXT("Changed font is " + font.family().toStdString() + " " +
                std::to_string(font.pointSize()));
     textCanvas->setFont(font);
-    StoreDisplayFont(font, uoUserOptions);
+    StoreDisplayFont(font, uoUserOptions.szFacename, uoUserOptions.sPointSize);
     textCanvas->viewport()->update();
     resetView();
 }

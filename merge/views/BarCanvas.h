@@ -7,7 +7,7 @@
 // marker strip, file A's column (1 to 2), a gap for the joining lines, file B's column (4 to 5),
 // the right marker strip, a margin. The owner makes the bar 7 units wide.
 #pragma once
-#include "merge/views/ColourCodes.h"
+#include "merge/toolkit/ColourCodes.h"
 
 #include <QWidget>
 

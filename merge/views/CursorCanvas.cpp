@@ -1,7 +1,7 @@
 #include "merge/views/CursorCanvas.h"
 
 #include "merge/toolkit/Trace.h"
-#include "merge/views/ColourCodes.h"
+#include "merge/toolkit/ColourCodes.h"
 
 #include <QPalette>
 

@@ -1,7 +1,7 @@
 // The display line of one line of the tables: what a row of the text view shows.
 #pragma once
 #include "merge/engine/LineTables.h"
-#include "merge/views/ColourCodes.h"
+#include "merge/toolkit/ColourCodes.h"
 
 #include <cstdint>
 

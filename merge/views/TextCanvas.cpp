@@ -5,7 +5,7 @@
 #include "merge/toolkit/MessageCatalog.h"
 #include "merge/toolkit/Trace.h"
 #include "merge/views/BarCanvas.h"
-#include "merge/views/ColourCodes.h"
+#include "merge/toolkit/ColourCodes.h"
 #include "merge/views/CursorCanvas.h"
 #include "merge/views/PrintableLine.h"
 

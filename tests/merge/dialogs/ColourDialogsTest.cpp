@@ -4,7 +4,7 @@
 #include "merge/dialogs/SetColorsDlg.h"
 
 #include "merge/engine/UserOptions.h"
-#include "merge/views/ColourCodes.h"
+#include "merge/toolkit/ColourCodes.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -10,7 +10,7 @@
 #include "merge/frame/StoredOptions.h"
 #include "merge/toolkit/CommandIds.h"
 #include "merge/views/BarCanvas.h"
-#include "merge/views/ColourCodes.h"
+#include "merge/toolkit/ColourCodes.h"
 #include "merge/views/PrintableLine.h"
 #include "merge/views/TextCanvas.h"
 

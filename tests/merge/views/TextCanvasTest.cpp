@@ -4,7 +4,7 @@
 #include "common/mbcs/mbcs.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
-#include "merge/views/ColourCodes.h"
+#include "merge/toolkit/ColourCodes.h"
 
 #include <QPainter>
 #include <QScrollBar>

@@ -2,7 +2,7 @@
 
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
-#include "merge/views/DisplayFont.h"
+#include "merge/toolkit/DisplayFont.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -79,7 +79,7 @@ LineIndex ViewsTest::addCompositeLine(LineIndex after, const std::string& text) 
 }
 
 int ViewsTest::rowHeight() {
-    return QFontMetrics(DisplayFont(uoUserOptions)).height();
+    return QFontMetrics(DisplayFont(uoUserOptions.szFacename, uoUserOptions.sPointSize)).height();
 }
 
 LineIndex ViewsTest::currentLine() const {

@@ -2,7 +2,7 @@
 
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
-#include "merge/views/DisplayFont.h"
+#include "merge/toolkit/DisplayFont.h"
 
 #include <QStyle>
 
@@ -11,7 +11,7 @@
 ViewsHost::ViewsHost()
     : infoArea(this), cursorCanvas(this), barCanvas(this),
       textCanvas(this, &infoArea, &cursorCanvas, barCanvas) {
-    textCanvas.setFont(DisplayFont(uoUserOptions));
+    textCanvas.setFont(DisplayFont(uoUserOptions.szFacename, uoUserOptions.sPointSize));
 }
 
 void ViewsHost::setViewportSize(int width, int height) {
@@ -33,7 +33,7 @@ void ViewsHost::showTables(FileNumber shown) {
     textCanvas.ltTopLine[COMPOSITE] = FirstLineOf(COMPOSITE);
     ltViewTopLine = FirstDisplayedLine();
     lMaxLines = std::max(lNumLines[FILE_A], lNumLines[FILE_B]);
-    textCanvas.setFont(DisplayFont(uoUserOptions));
+    textCanvas.setFont(DisplayFont(uoUserOptions.szFacename, uoUserOptions.sPointSize));
     textCanvas.showFile(true);
     cursorCanvas.resetCursor(0);
     barCanvas.update();

@@ -1,5 +1,6 @@
 // The font as the options record keeps it: face name within its 60 bytes, whole point sizes.
-#include "merge/views/DisplayFont.h"
+#include "merge/toolkit/DisplayFont.h"
+#include "merge/engine/UserOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ TEST(DisplayFontTest, FaceNameIsCutToFiftyNineBytesAtACharacterBoundary) {
         options.fsFontSelection = 0x1234;
         QFont font;
         font.setFamily(QString::fromUtf8(c.face));
-        StoreDisplayFont(font, options);
+        StoreDisplayFont(font, options.szFacename, options.sPointSize);
         EXPECT_EQ(std::string(options.szFacename), c.stored);
         // Zero-filled to the end: the following fields stay untouched.
         for (size_t i = c.stored.size(); i < sizeof options.szFacename; ++i)
@@ -58,7 +59,7 @@ TEST(DisplayFontTest, PointSizeIsRoundedAndPixelSizesStoreZero) {
             font.setPointSizeF(c.points);
         else
             font.setPixelSize(14);
-        StoreDisplayFont(font, options);
+        StoreDisplayFont(font, options.szFacename, options.sPointSize);
         EXPECT_EQ(options.sPointSize, c.stored);
     }
 }
