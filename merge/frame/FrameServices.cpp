@@ -6,8 +6,6 @@
 #include "merge/frame/MergeLogo.h"
 #include "merge/toolkit/CommandIds.h"
 #include "merge/toolkit/HelpFile.h"
-#include "merge/toolkit/HelpKeyFilter.h"
-#include "merge/toolkit/HelpWindow.h"
 #include "merge/toolkit/ModalDialog.h"
 #include "merge/toolkit/QtMessageBox.h"
 

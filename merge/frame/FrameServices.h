@@ -1,11 +1,11 @@
-// What the frame asks of the dialogs, the help and saving, behind one small surface.
+// What the frame asks of the Open Files dialog, the help and the logo, behind one small surface.
 #pragma once
 #include "merge/toolkit/HelpKeyFilter.h"
 #include "merge/toolkit/HelpWindow.h"
 
+#include <functional>
 #include <string>
 
-class MergeEngine;
 class MergeFrame;
 class QWidget;
 
@@ -17,7 +17,6 @@ bool AskForFileNames(QWidget* owner);
 std::string FindHelpFile();
 std::string MissingHelpText();
 // Replaces the search for the help file (tests); an empty function restores it.
-#include <functional>
 void SetHelpFileFinder(std::function<std::string()> finder);
 
 // Creates the help window of `frame` over the help file at `path`: F1 in the frame, its menus,
