@@ -9,9 +9,14 @@ work="$2"
 rm -rf "$work" && mkdir -p "$work" && chmod 755 "$work"
 
 # One X server for every case, open to any local user (some cases run as an ordinary user).
-display=:$((RANDOM % 400 + 100))
-Xvfb "$display" -screen 0 1280x800x24 -ac -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+# Other tests may hold a display at the same time: a server that exits at once lost its number.
+for _ in $(seq 20); do
+    display=:$((RANDOM % 400 + 100))
+    Xvfb "$display" -screen 0 1280x800x24 -ac -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    sleep 0.3
+    kill -0 $xvfb 2>/dev/null && break
+done
 trap 'kill $xvfb 2>/dev/null' EXIT
 export DISPLAY=$display QT_QPA_PLATFORM=xcb
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done

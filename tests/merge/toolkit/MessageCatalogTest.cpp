@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 using Inserts = std::vector<std::string>;
@@ -33,7 +36,9 @@ class MessageCatalogTest : public testing::Test {
         for (const Case& c : cases)
             EXPECT_EQ(GetMessage(c.number, c.inserts), c.text) << "message " << c.number;
     }
-    std::string path = testing::TempDir() + "vxmerge_catalog_test.msg";
+    // ctest runs each test in its own process, many at once: every process needs its own file.
+    std::string path =
+        testing::TempDir() + "vxmerge_catalog_test_" + std::to_string(getpid()) + ".msg";
 };
 
 // The inserts each message is used with: a file name, the title's three parts, two line numbers.
