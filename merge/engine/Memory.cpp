@@ -4,7 +4,11 @@
 #include "merge/toolkit/StringTable.h"
 #include "merge/toolkit/Trace.h"
 
+#include <cstdint>
 #include <cstdlib>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 template <typename T> void releaseBlock(T*& block) {
@@ -30,7 +34,28 @@ void* MergeEngine::AllocMemory(uint32_t ulSize) {
     void* block = std::malloc(ulSize ? ulSize : 1);
     if (!block)
         outOfMemory();
+    else
+        PrefaultBlock(block, ulSize);
     return block;
+}
+
+// A large block is fresh memory the kernel hands out a page at a time, on the first touch of
+// each; the tables are written from end to end at once, so their pages are asked for in one go.
+// Only a hint: where the kernel cannot, the pages come on first touch as before.
+void PrefaultBlock(void* block, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::size_t kWorthIt = 64 * 1024;
+    if (!block || size < kWorthIt)
+        return;
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(page - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)size;
+#endif
 }
 
 void* MergeEngine::ReallocMemory(void* address, uint32_t ulSize) {

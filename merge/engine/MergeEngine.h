@@ -8,6 +8,7 @@
 #include "merge/engine/LineTables.h"
 #include "merge/toolkit/StringTable.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,10 @@ enum Scope { SCOPE_LINE, SCOPE_BLOCK, SCOPE_FILE };
 // Command events that report the outcome of a table build to the frame.
 constexpr int UM_FAIL = 1024;        // building failed; the failure text is in pWriteLine
 constexpr int UM_TABLES_MADE = 1025; // the tables are complete
+
+// Asks the kernel for the pages of a large block now, in one call, rather than one page fault at
+// a time as the block is first written.
+void PrefaultBlock(void* block, std::size_t size);
 
 class MergeEngine {
   public:

@@ -16,7 +16,9 @@ constexpr int STR_TOO_MANY_LINES = 90;
 constexpr int32_t kMaxDisplayWidth = 512;
 
 template <typename T> T* allocPlain(std::size_t entries) {
-    return static_cast<T*>(std::malloc(entries * sizeof(T)));
+    T* block = static_cast<T*>(std::malloc(entries * sizeof(T)));
+    PrefaultBlock(block, entries * sizeof(T));
+    return block;
 }
 } // namespace
 
@@ -57,6 +59,7 @@ int MergeEngine::CreateTables() {
     pchMemBase = static_cast<char*>(std::malloc(ulCompositeLength));
     if (!pchMemBase)
         return 0;
+    PrefaultBlock(pchMemBase, ulCompositeLength);
     if (!ReadFile(streamA, pchMemBase, &ulFileLengthA, files[FILE_A]))
         return 0;
     pchStartFileB = pchMemBase + ulFileLengthA;
