@@ -26,6 +26,18 @@ constexpr int MSG_UNABLE_TO_CLOSE = 4;
 constexpr int MSG_ALREADY_EXISTS = 7;
 constexpr int kMaxLinkDepth = 40;
 
+// The file the composite was last written to, by device and inode: after a save, saving to that
+// same file again replaces it without asking, whatever name reaches it.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+FileIdentity lastWritten;
+
+bool IsLastWritten(const struct stat& st) {
+    return st.st_dev == lastWritten.device && st.st_ino == lastWritten.inode;
+}
+
 MsgAnswer ShowSaveBox(void* owner, int titleId, int message, const std::string& fileName,
                       MsgButtons buttons, MsgIcon icon) {
     MessageBoxRequest request;
@@ -162,7 +174,9 @@ bool MergeEngine::SaveFile(const std::string& fileName, bool fSaveReplace) {
                     MsgIcon::Error);
         return false;
     }
-    if (exists && !fWritten && !fSaveReplace &&
+    // Having saved once spares the question only for the file that save wrote: another existing
+    // file the user never agreed to replace is asked about.
+    if (exists && !fSaveReplace && !(fWritten && IsLastWritten(st)) &&
         ShowSaveBox(frameWindow(), STR_SAVE_TITLE, MSG_ALREADY_EXISTS, fileName, MsgButtons::YesNo,
                     MsgIcon::Query) != MsgAnswer::Yes)
         return false;
@@ -198,6 +212,8 @@ bool MergeEngine::SaveFile(const std::string& fileName, bool fSaveReplace) {
         return false;
     }
     // 6. Close, then put the new file in the old one's place.
+    struct stat newFile;
+    const bool identified = fstat(fd, &newFile) == 0;
     if (close(fd) != 0) {
         unlink(temp.c_str());
         ShowSaveBox(frameWindow(), STR_ERROR, MSG_UNABLE_TO_CLOSE, fileName, MsgButtons::Ok,
@@ -218,5 +234,6 @@ bool MergeEngine::SaveFile(const std::string& fileName, bool fSaveReplace) {
     // 7.
     fCompositeChanged = false;
     fWritten = true;
+    lastWritten = identified ? FileIdentity{newFile.st_dev, newFile.st_ino} : FileIdentity{};
     return true;
 }

@@ -4,8 +4,11 @@
 #include "merge/engine/LineTables.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
+#include "merge/frame/FrameServices.h"
 #include "merge/frame/MergeFrame.h"
 #include "merge/toolkit/CommandIds.h"
+#include "merge/toolkit/HelpKeyFilter.h"
+#include "merge/toolkit/HelpWindow.h"
 #include "merge/toolkit/MessageBox.h"
 #include "merge/toolkit/ModalDialog.h"
 #include "merge/toolkit/StringTable.h"
@@ -13,9 +16,11 @@
 #include "merge/views/CursorCanvas.h"
 #include "merge/views/TextCanvas.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -25,7 +30,23 @@ constexpr int STR_COMPOSITE = 48;
 constexpr int STR_SAVE_QUESTION = 109;
 constexpr int STR_EXIT_TITLE = 115;
 constexpr int STR_SAVE_AS_TITLE = 120;
+constexpr int STR_HELP = 123;
+constexpr int kSaveAsWindowId = 110;
 constexpr size_t kProposedNameLength = 8;
+
+// F1 and a Help button show the dialog's panels, once help exists.
+void addSaveAsHelp(QFileDialog& dialog) {
+    HelpWindow* help = ProgramHelp();
+    if (!help)
+        return;
+    HelpKeyFilter::Install(dialog, kSaveAsWindowId, *help);
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        QPushButton* button =
+            buttons->addButton(QString::fromUtf8(LoadString(STR_HELP)), QDialogButtonBox::HelpRole);
+        QObject::connect(button, &QPushButton::clicked, help,
+                         [help] { help->showGeneralHelp(kSaveAsWindowId); });
+    }
+}
 } // namespace
 
 void MergeFrame::shapeComposite(int id) {
@@ -110,6 +131,7 @@ void MergeFrame::SaveAsDlgProc() {
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDirectory(QDir::currentPath());
         dialog.selectFile(initialName);
+        addSaveAsHelp(dialog);
         if (ShowModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             files[COMPOSITE] = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
             // The dialog asks nothing; the program asks before replacing a file.

@@ -83,7 +83,7 @@ TEST_F(SavingTest, TheFileHoldsTheIncludedLinesWithTheirLineEnds) {
     }
 }
 
-TEST_F(SavingTest, AnExistingFileIsReplacedOnlyAfterYesUntilTheFirstSave) {
+TEST_F(SavingTest, AnExistingFileIsReplacedOnlyAfterYesUnlessItIsTheFileLastSaved) {
     ASSERT_EQ(build("x\n", "y\n"), 1);
     const std::string first = writeFile("first", "old\n");
     answer = MsgAnswer::No;
@@ -103,16 +103,32 @@ TEST_F(SavingTest, AnExistingFileIsReplacedOnlyAfterYesUntilTheFirstSave) {
     EXPECT_EQ(ReadBytes(first), "x\ny\n\x1A");
     EXPECT_TRUE(fWritten);
 
-    // Once written, every later save replaces silently, also another file.
-    const std::string second = writeFile("second", "old\n");
-    EXPECT_TRUE(engine.SaveFile(second, false));
+    // Once written, saving to that file again replaces it silently, also through a link to it.
+    EXPECT_TRUE(engine.SaveFile(first, false));
+    const std::string link = (dir / "link").string();
+    ASSERT_EQ(symlink(first.c_str(), link.c_str()), 0);
+    EXPECT_TRUE(engine.SaveFile(link, false));
     EXPECT_EQ(boxes.size(), 2u);
+    // Another existing file is still asked about: No keeps it, Yes replaces it.
+    const std::string second = writeFile("second", "old\n");
+    answer = MsgAnswer::No;
+    EXPECT_FALSE(engine.SaveFile(second, false));
+    EXPECT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(ReadBytes(second), "old\n");
+    EXPECT_TRUE(fWritten);
+    answer = MsgAnswer::Yes;
+    EXPECT_TRUE(engine.SaveFile(second, false));
+    EXPECT_EQ(boxes.size(), 4u);
     EXPECT_EQ(ReadBytes(second), "x\ny\n\x1A");
+    // Now the first file is the other one.
+    answer = MsgAnswer::No;
+    EXPECT_FALSE(engine.SaveFile(first, false));
+    EXPECT_EQ(boxes.size(), 5u);
     // A new file needs no question.
     fWritten = false;
     EXPECT_TRUE(engine.SaveFile((dir / "new").string(), false));
-    EXPECT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(strayFiles(dir, "first").size(), 2u); // second and new
+    EXPECT_EQ(boxes.size(), 5u);
+    EXPECT_EQ(strayFiles(dir, "first").size(), 3u); // link, second and new
 }
 
 TEST_F(SavingTest, TheReplacedFileKeepsItsPermissionsAndLinksAreWrittenThrough) {

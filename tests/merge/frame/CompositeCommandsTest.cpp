@@ -6,14 +6,18 @@
 #include "merge/engine/LineTables.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
+#include "merge/frame/FrameServices.h"
 #include "merge/toolkit/CommandIds.h"
+#include "merge/toolkit/HelpWindow.h"
 #include "merge/views/CursorCanvas.h"
 #include "merge/views/TextCanvas.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include <fstream>
@@ -191,6 +195,35 @@ TEST_F(CompositeCommandsTest, SaveAsProposesCompositInTheCurrentDirectory) {
     EXPECT_EQ(dialogs.size(), 2u);
 }
 
+// With help set up, F1 and the added Help button show the Save Composite As panel.
+TEST_F(CompositeCommandsTest, SaveAsHasHelp) {
+    open(Lines({"x"}), Lines({"y"}));
+    SetUpHelp(*frame, VX_DATA_DIR "/vxmerge.hlp");
+    HelpWindow& help = *frame->helpWindow;
+    QStringList buttons;
+    std::vector<QString> anchors;
+    dialogAnswer = [&](QDialog& dialog) {
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            buttons << button->text();
+        help.showContents();
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &f1);
+        anchors.push_back(help.currentAnchor());
+        help.showContents();
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Help"))
+                button->click();
+        anchors.push_back(help.currentAnchor());
+        return static_cast<int>(QDialog::Rejected);
+    };
+    frame->command(MID_SAVEAS);
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Help")))
+        << buttons.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(anchors,
+              (std::vector<QString>{QStringLiteral("panel507"), QStringLiteral("panel507")}));
+    EXPECT_EQ(files[COMPOSITE], "");
+}
+
 TEST_F(CompositeCommandsTest, SaveAsAfterAFailedSaveAsksAgain) {
     open(Lines({"x"}), Lines({"y"}));
     const std::string unwritable = (dir / "sub").string(); // a directory
@@ -209,6 +242,51 @@ TEST_F(CompositeCommandsTest, SaveAsAfterAFailedSaveAsksAgain) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Unable to open " + unwritable + ".");
     EXPECT_EQ(files[COMPOSITE], unwritable);
+}
+
+// Once the composite was saved, saving it again to that file asks nothing, but Save As or Save
+// onto another existing file still asks; No leaves that file as it was.
+TEST_F(CompositeCommandsTest, SaveAsOntoAnotherExistingFileAsksAfterASave) {
+    open(Lines({"x"}), Lines({"y"}));
+    files[COMPOSITE] = writeFile("first", "");
+    const std::string other = writeFile("other", "keep\n");
+    answer = MsgAnswer::Yes;
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(fWritten);
+    ASSERT_EQ(boxes.size(), 1u);
+
+    std::string chosen;
+    dialogAnswer = [&](QDialog& dialog) {
+        static_cast<QFileDialog&>(dialog).selectFile(QString::fromStdString(chosen));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    chosen = files[COMPOSITE]; // the file just written: no question
+    frame->command(MID_SAVEAS);
+    EXPECT_EQ(boxes.size(), 1u);
+
+    answer = MsgAnswer::No; // another file: asked, and kept
+    chosen = other;
+    int shown = 0;
+    dialogAnswer = [&](QDialog& dialog) {
+        if (++shown > 1)
+            return static_cast<int>(QDialog::Rejected);
+        static_cast<QFileDialog&>(dialog).selectFile(QString::fromStdString(chosen));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    frame->command(MID_SAVEAS);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "File " + other + " already exists.  Do you want to replace it?");
+    EXPECT_EQ(ReadBytes(other), "keep\n");
+    // The refused name stays the composite's name; Save asks again rather than replacing it.
+    EXPECT_EQ(files[COMPOSITE], other);
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(ReadBytes(other), "keep\n");
+
+    answer = MsgAnswer::Yes;
+    shown = 0;
+    frame->command(MID_SAVEAS);
+    EXPECT_EQ(ReadBytes(other), "x\ny\n\x1A");
 }
 
 TEST_F(CompositeCommandsTest, SaveUsesTheReplaceFlag) {
