@@ -26,16 +26,32 @@ constexpr int MSG_UNABLE_TO_CLOSE = 4;
 constexpr int MSG_ALREADY_EXISTS = 7;
 constexpr int kMaxLinkDepth = 40;
 
-// The file the composite was last written to, by device and inode: after a save, saving to that
-// same file again replaces it without asking, whatever name reaches it.
+// The file the composite was last written to, as it was right after the save: after a save,
+// saving to that same file again replaces it without asking, whatever name reaches it. A file
+// changed since (written in place, linked, its mode changed) or a new file that got the same
+// inode has another change time, and is asked about again.
 struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
+    struct timespec changed = {};
+    struct timespec modified = {};
+    off_t size = -1;
 };
 FileIdentity lastWritten;
 
+FileIdentity IdentityOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_ctim, st.st_mtim, st.st_size};
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 bool IsLastWritten(const struct stat& st) {
-    return st.st_dev == lastWritten.device && st.st_ino == lastWritten.inode;
+    const FileIdentity now = IdentityOf(st);
+    return now.device == lastWritten.device && now.inode == lastWritten.inode &&
+           SameTime(now.changed, lastWritten.changed) &&
+           SameTime(now.modified, lastWritten.modified) && now.size == lastWritten.size;
 }
 
 MsgAnswer ShowSaveBox(void* owner, int titleId, int message, const std::string& fileName,
@@ -213,7 +229,7 @@ bool MergeEngine::SaveFile(const std::string& fileName, bool fSaveReplace) {
     }
     // 6. Close, then put the new file in the old one's place.
     struct stat newFile;
-    const bool identified = fstat(fd, &newFile) == 0;
+    const bool opened = fstat(fd, &newFile) == 0;
     if (close(fd) != 0) {
         unlink(temp.c_str());
         ShowSaveBox(frameWindow(), STR_ERROR, MSG_UNABLE_TO_CLOSE, fileName, MsgButtons::Ok,
@@ -234,6 +250,11 @@ bool MergeEngine::SaveFile(const std::string& fileName, bool fSaveReplace) {
     // 7.
     fCompositeChanged = false;
     fWritten = true;
-    lastWritten = identified ? FileIdentity{newFile.st_dev, newFile.st_ino} : FileIdentity{};
+    // The rename changed the file's change time: it is read after it, from the file that is now
+    // under the name, and kept only when that is still the file just written.
+    struct stat saved;
+    const bool identified = opened && stat(target.c_str(), &saved) == 0 &&
+                            saved.st_dev == newFile.st_dev && saved.st_ino == newFile.st_ino;
+    lastWritten = identified ? IdentityOf(saved) : FileIdentity{};
     return true;
 }

@@ -34,14 +34,12 @@ void* MergeEngine::AllocMemory(uint32_t ulSize) {
     void* block = std::malloc(ulSize ? ulSize : 1);
     if (!block)
         outOfMemory();
-    else
-        PrefaultBlock(block, ulSize);
     return block;
 }
 
 // A large block is fresh memory the kernel hands out a page at a time, on the first touch of
-// each; the tables are written from end to end at once, so their pages are asked for in one go.
-// Only a hint: where the kernel cannot, the pages come on first touch as before.
+// each. For a block about to be written from end to end, asking for its pages in one call is
+// cheaper. Only a hint: where the kernel cannot, the pages come on first touch as before.
 void PrefaultBlock(void* block, std::size_t size) {
 #ifdef MADV_POPULATE_WRITE
     constexpr std::size_t kWorthIt = 64 * 1024;

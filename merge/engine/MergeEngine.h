@@ -94,10 +94,10 @@ class MergeEngine {
     void MarkAll(bool fMark);
 
     // --- Saving (merge/composite/Saving.cpp) ---
-    // Writes the composite to fileName; fSaveReplace replaces an existing file without asking, and
-    // so does an earlier save of this run to that same file. The old file is replaced only once the
-    // whole new one is on disk; on any failure it stays as it was and the error box names the file.
-    // True when saved.
+    // Writes the composite to fileName. An existing file is replaced without asking when
+    // fSaveReplace is set or when it is the file the last save wrote, unchanged since. The old file
+    // is replaced only once the whole new one is on disk; on any failure it stays as it was and the
+    // error box names the file. True when saved.
     bool SaveFile(const std::string& fileName, bool fSaveReplace);
     // The bytes the composite file holds: the non-excluded lines in list order, each up to and
     // including its line feed, runs of CR written as one CR, a line without a line end given the

@@ -16,9 +16,7 @@ constexpr int STR_TOO_MANY_LINES = 90;
 constexpr int32_t kMaxDisplayWidth = 512;
 
 template <typename T> T* allocPlain(std::size_t entries) {
-    T* block = static_cast<T*>(std::malloc(entries * sizeof(T)));
-    PrefaultBlock(block, entries * sizeof(T));
-    return block;
+    return static_cast<T*>(std::malloc(entries * sizeof(T)));
 }
 } // namespace
 
@@ -73,6 +71,10 @@ int MergeEngine::CreateTables() {
     ulLineHash = allocPlain<uint32_t>(kMaxLines);
     if (!ulLineHash)
         return 0;
+    // Every line holds at least one byte: only that many entries can be written.
+    const std::size_t mostLines = std::min<std::size_t>(kMaxLines, ulCompositeLength);
+    PrefaultBlock(pchLine, mostLines * sizeof(char*));
+    PrefaultBlock(ulLineHash, mostLines * sizeof(uint32_t));
 
     // 4. Hash both files and check the line limit.
     lNumLines[FILE_A] = MakeHashValues(pchMemBase, 1);
@@ -87,7 +89,8 @@ int MergeEngine::CreateTables() {
     ltFreeIndex = lTotalLines + 1;
     const uint32_t entries = static_cast<uint32_t>(ltFreeIndex);
     ltLinePair = allocPlain<LineIndex>(entries);
-    HashTable = allocPlain<LineIndex>(lTotalLines > 0 ? lTotalLines : 1);
+    const uint32_t hashEntries = lTotalLines > 0 ? static_cast<uint32_t>(lTotalLines) : 1;
+    HashTable = allocPlain<LineIndex>(hashEntries);
     if (!ltLinePair || !HashTable)
         return 0;
     ltLinePrev = static_cast<LineIndex*>(AllocMemory(entries * sizeof(LineIndex)));
@@ -105,6 +108,12 @@ int MergeEngine::CreateTables() {
     fFlag = static_cast<uint8_t*>(AllocMemory(entries));
     if (!fFlag)
         return 0;
+    PrefaultBlock(ltLinePair, entries * sizeof(LineIndex));
+    PrefaultBlock(HashTable, hashEntries * sizeof(LineIndex));
+    PrefaultBlock(ltLinePrev, entries * sizeof(LineIndex));
+    PrefaultBlock(ltLineNext, entries * sizeof(LineIndex));
+    PrefaultBlock(usLineCol, entries * sizeof(int16_t));
+    PrefaultBlock(usBackCol, entries * sizeof(int16_t));
     std::memset(fFlag, 0, entries);
     // Slot 0 is the composite list's head and the "no line" of every array.
     ltLinePair[0] = ltLinePrev[0] = ltLineNext[0] = 0;

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -129,6 +130,50 @@ TEST_F(SavingTest, AnExistingFileIsReplacedOnlyAfterYesUnlessItIsTheFileLastSave
     EXPECT_TRUE(engine.SaveFile((dir / "new").string(), false));
     EXPECT_EQ(boxes.size(), 5u);
     EXPECT_EQ(strayFiles(dir, "first").size(), 3u); // link, second and new
+}
+
+// What the last save wrote spares the question only as long as it stays that file: changed in
+// place, linked, or gone with a new file in its place (perhaps on its very inode), it is asked
+// about again, and No keeps it.
+TEST_F(SavingTest, TheLastSavedFileChangedSinceIsAskedAboutAgain) {
+    ASSERT_EQ(build("x\n", "y\n"), 1);
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string& saved)> disturb; // the name saved next
+    };
+    const Case cases[] = {
+        {"written in place, same size",
+         [](const std::string& saved) {
+             std::ofstream(saved, std::ios::binary | std::ios::trunc) << "x\nz\n\x1A";
+             return saved;
+         }},
+        {"linked under another name",
+         [](const std::string& saved) {
+             const std::string other = saved + "-link";
+             EXPECT_EQ(link(saved.c_str(), other.c_str()), 0);
+             return other;
+         }},
+        {"deleted, a new file made",
+         [this](const std::string& saved) {
+             EXPECT_EQ(unlink(saved.c_str()), 0);
+             return writeFile("precious", "precious\n");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string saved = writeFile(std::string("saved-") + c.name, "");
+        ASSERT_TRUE(engine.SaveFile(saved, true));
+        // File times move in clock ticks: let one pass, so that a change shows.
+        usleep(20000);
+        const std::string next = c.disturb(saved);
+        const std::string before = ReadBytes(next);
+        boxes.clear();
+        answer = MsgAnswer::No;
+        EXPECT_FALSE(engine.SaveFile(next, false));
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(ReadBytes(next), before);
+        fs::remove(dir / "precious");
+    }
 }
 
 TEST_F(SavingTest, TheReplacedFileKeepsItsPermissionsAndLinksAreWrittenThrough) {

@@ -8,18 +8,17 @@ program="$(realpath "$1")"
 work="$2"
 rm -rf "$work" && mkdir -p "$work" && chmod 755 "$work"
 
-# One X server for every case, open to any local user (some cases run as an ordinary user).
-# Other tests may hold a display at the same time: a server that exits at once lost its number.
-for _ in $(seq 20); do
-    display=:$((RANDOM % 400 + 100))
-    Xvfb "$display" -screen 0 1280x800x24 -ac -nolisten tcp >/dev/null 2>&1 &
-    xvfb=$!
-    sleep 0.3
-    kill -0 $xvfb 2>/dev/null && break
-done
+# One X server for every case, open to any local user (some cases run as an ordinary user). The
+# server picks a free display itself and writes its number once it accepts connections.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -ac -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
 trap 'kill $xvfb 2>/dev/null' EXIT
-export DISPLAY=$display QT_QPA_PLATFORM=xcb
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+if [ ! -s "$work/display" ]; then
+    echo "Xvfb did not start"
+    exit 1
+fi
+export DISPLAY=":$(head -1 "$work/display")" QT_QPA_PLATFORM=xcb
 
 # Runs as an ordinary user when we are root, since root reads and writes through any permission.
 as_user=()

@@ -168,11 +168,14 @@ TEST_F(CompositeCommandsTest, SaveAsProposesCompositInTheCurrentDirectory) {
     open(Lines({"x"}), Lines({"y"}));
     const std::string target = writeFile("chosen", "old\n");
     QString proposed, title, directory;
+    bool helpButton = false; // without help there is nothing for one to show
     dialogAnswer = [&](QDialog& dialog) {
         auto* chooser = qobject_cast<QFileDialog*>(&dialog);
         if (!chooser)
             return 0;
         title = chooser->windowTitle();
+        for (QPushButton* button : chooser->findChildren<QPushButton*>())
+            helpButton = helpButton || button->text() == QStringLiteral("Help");
         directory = chooser->directory().absolutePath();
         proposed = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
         chooser->selectFile(QString::fromStdString(target));
@@ -181,6 +184,7 @@ TEST_F(CompositeCommandsTest, SaveAsProposesCompositInTheCurrentDirectory) {
     press(Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(title.toStdString(), "Save Composite As");
+    EXPECT_FALSE(helpButton);
     EXPECT_EQ(proposed.toStdString(), "Composit");
     EXPECT_EQ(directory, QDir::currentPath());
     EXPECT_EQ(files[COMPOSITE], target);
