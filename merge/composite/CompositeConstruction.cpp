@@ -130,12 +130,10 @@ bool MergeEngine::OverwriteComposite() {
     TRACE_FUNCTION("MergeFrame::OverwriteComposite()");
     if (!fCompositeChanged)
         return true;
-    MessageBoxRequest request;
-    request.owner = frameWindow();
-    request.title = LoadString(STR_WARNING);
-    request.text = LoadString(STR_REBUILD_QUESTION);
-    request.buttons = MsgButtons::YesNo;
-    request.icon = MsgIcon::Warning;
-    request.helpId = 0;
-    return ShowMessageBox(request) == MsgAnswer::Yes;
+    return ShowMessageBox({.owner = frameWindow(),
+                           .title = LoadString(STR_WARNING),
+                           .text = LoadString(STR_REBUILD_QUESTION),
+                           .buttons = MsgButtons::YesNo,
+                           .icon = MsgIcon::Warning,
+                           .helpId = 0}) == MsgAnswer::Yes;
 }

@@ -56,14 +56,12 @@ bool IsLastWritten(const struct stat& st) {
 
 MsgAnswer ShowSaveBox(void* owner, int titleId, int message, const std::string& fileName,
                       MsgButtons buttons, MsgIcon icon) {
-    MessageBoxRequest request;
-    request.owner = owner;
-    request.title = LoadString(titleId);
-    request.text = GetMessage(message, {fileName});
-    request.buttons = buttons;
-    request.icon = icon;
-    request.helpId = 0;
-    return ShowMessageBox(request);
+    return ShowMessageBox({.owner = owner,
+                           .title = LoadString(titleId),
+                           .text = GetMessage(message, {fileName}),
+                           .buttons = buttons,
+                           .icon = icon,
+                           .helpId = 0});
 }
 
 // The file that writing `path` would change: symbolic links are followed, so that the link stays

@@ -435,14 +435,12 @@ void FileDialog::acceptPaths(const std::string& pathA, const std::string& pathB)
 
 void FileDialog::warn(const std::string& text, int helpId) {
     TRACE_FUNCTION("FileDialog::warn(const std::string&,int)");
-    MessageBoxRequest request;
-    request.owner = static_cast<QWidget*>(this);
-    request.title = LoadString(STR_WARNING);
-    request.text = text;
-    request.buttons = MsgButtons::Ok;
-    request.icon = MsgIcon::Warning;
-    request.helpId = helpId;
-    ShowMessageBox(request);
+    ShowMessageBox({.owner = static_cast<QWidget*>(this),
+                    .title = LoadString(STR_WARNING),
+                    .text = text,
+                    .buttons = MsgButtons::Ok,
+                    .icon = MsgIcon::Warning,
+                    .helpId = helpId});
 }
 
 void FileDialog::reject() {

@@ -19,14 +19,12 @@ template <typename T> void releaseBlock(T*& block) {
 
 // The box shown when the memory for an action cannot be had (string 91, help id 91).
 void MergeEngine::outOfMemory() {
-    MessageBoxRequest request;
-    request.owner = frameWindow();
-    request.title = LoadString(112);
-    request.text = LoadString(91);
-    request.buttons = MsgButtons::Ok;
-    request.icon = MsgIcon::Error;
-    request.helpId = 91;
-    ShowMessageBox(request);
+    ShowMessageBox({.owner = frameWindow(),
+                    .title = LoadString(112),
+                    .text = LoadString(91),
+                    .buttons = MsgButtons::Ok,
+                    .icon = MsgIcon::Error,
+                    .helpId = 91});
 }
 
 void* MergeEngine::AllocMemory(uint32_t ulSize) {

@@ -32,23 +32,19 @@ std::string lowerCase(std::string text) {
 }
 
 void flagError(void* owner, int stringId, const std::string& flag) {
-    MessageBoxRequest request;
-    request.owner = owner;
-    request.title = LoadString(STR_ERROR);
-    request.text = FormatString(stringId, flag);
-    request.icon = MsgIcon::Error;
-    request.helpId = stringId;
-    ShowMessageBox(request);
+    ShowMessageBox({.owner = owner,
+                    .title = LoadString(STR_ERROR),
+                    .text = FormatString(stringId, flag),
+                    .icon = MsgIcon::Error,
+                    .helpId = stringId});
 }
 
 void fileWarning(void* owner, const std::string& text) {
-    MessageBoxRequest request;
-    request.owner = owner;
-    request.title = LoadString(STR_WARNING);
-    request.text = text;
-    request.icon = MsgIcon::Warning;
-    request.helpId = 0;
-    ShowMessageBox(request);
+    ShowMessageBox({.owner = owner,
+                    .title = LoadString(STR_WARNING),
+                    .text = text,
+                    .icon = MsgIcon::Warning,
+                    .helpId = 0});
 }
 } // namespace
 

@@ -147,14 +147,12 @@ bool MergeFrame::saveComposite() {
     TRACE_TEXT(std::string("Composite changes:   ") + (fCompositeChanged ? "1" : "0"));
     if (!fCompositeChanged)
         return false;
-    MessageBoxRequest request;
-    request.owner = frameWindow();
-    request.title = LoadString(STR_EXIT_TITLE);
-    request.text = LoadString(STR_SAVE_QUESTION);
-    request.buttons = MsgButtons::YesNoCancel;
-    request.icon = MsgIcon::Query;
-    request.helpId = 0;
-    switch (ShowMessageBox(request)) {
+    switch (ShowMessageBox({.owner = frameWindow(),
+                            .title = LoadString(STR_EXIT_TITLE),
+                            .text = LoadString(STR_SAVE_QUESTION),
+                            .buttons = MsgButtons::YesNoCancel,
+                            .icon = MsgIcon::Query,
+                            .helpId = 0})) {
     case MsgAnswer::Yes:
         // Leaving without the save the user asked for would lose the work: a failed or cancelled
         // save keeps the frame open.

@@ -67,14 +67,12 @@ bool MergeFrame::WriteToClipboard(QClipboard& clipboard) {
     try {
         bytes.reserve(total + 1);
     } catch (const std::bad_alloc&) {
-        MessageBoxRequest request;
-        request.owner = frameWindow();
-        request.title = LoadString(STR_ERROR);
-        request.text = LoadString(STR_NO_CLIPBOARD_MEMORY);
-        request.buttons = MsgButtons::Ok;
-        request.icon = MsgIcon::Error;
-        request.helpId = STR_NO_CLIPBOARD_MEMORY;
-        ShowMessageBox(request);
+        ShowMessageBox({.owner = frameWindow(),
+                        .title = LoadString(STR_ERROR),
+                        .text = LoadString(STR_NO_CLIPBOARD_MEMORY),
+                        .buttons = MsgButtons::Ok,
+                        .icon = MsgIcon::Error,
+                        .helpId = STR_NO_CLIPBOARD_MEMORY});
         return true;
     }
     QString text;

@@ -29,13 +29,11 @@ constexpr int kGiveUp = 2;
 constexpr int kDirectory = 3;
 
 void showBox(void* owner, int titleId, MsgIcon icon, const std::string& text, int helpId) {
-    MessageBoxRequest request;
-    request.owner = owner;
-    request.title = LoadString(titleId);
-    request.text = text;
-    request.icon = icon;
-    request.helpId = helpId;
-    ShowMessageBox(request);
+    ShowMessageBox({.owner = owner,
+                    .title = LoadString(titleId),
+                    .text = text,
+                    .icon = icon,
+                    .helpId = helpId});
 }
 
 // The text after the last "/" of a full path, found double-byte safely.
