@@ -205,6 +205,7 @@ std::string_view LineEndAfter(const std::string& text) {
 struct Model {
     std::vector<std::string> text; // stored bytes by line index
     std::vector<LineIndex> order;  // the composite list
+    bool endsWithCtrlZ = false;    // file A or B held a Ctrl-Z
 
     bool hidden(LineIndex lt, bool showExcluded) const {
         return !showExcluded && (fFlag[lt] & FLAG_EXCLUDED);
@@ -219,7 +220,7 @@ struct Model {
 
     // The saved file: every line that is not excluded, a run of adjacent CRs as one CR, a line
     // without an end followed by another line given the nearest earlier line end (else LF),
-    // and one Ctrl-Z after the last line.
+    // and one Ctrl-Z after the last line when file A or B held one.
     std::string saved() const {
         std::string out;
         std::string_view lastEnd = "\n";
@@ -238,7 +239,8 @@ struct Model {
                 lastEnd = EndsWith(line, "\r\n") ? "\r\n" : "\n";
             out += line;
         }
-        out += CTRL_Z;
+        if (endsWithCtrlZ)
+            out += CTRL_Z;
         return out;
     }
 
@@ -522,6 +524,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     model.text.emplace_back();
     AppendLines(input.fileA, model.text);
     AppendLines(input.fileB, model.text);
+    model.endsWithCtrlZ = input.fileA.find(CTRL_Z) != std::string_view::npos ||
+                          input.fileB.find(CTRL_Z) != std::string_view::npos;
     for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt])
         model.order.push_back(lt);
     Check("save", CheckSaved(model));

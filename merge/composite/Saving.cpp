@@ -131,8 +131,9 @@ mode_t NewFileMode() {
 }
 } // namespace
 
-// Example: lines "a\r\r\n" and "b" (no line end) and "c\n", the second excluded:
-// "a\r\n" "c\n" and the Ctrl-Z. Lines "x" (no end) and "y\n" after "w\r\n": "w\r\nx\r\ny\n".
+// Example: lines "a\r\r\n" and "b" (no line end) and "c\n", the second excluded: "a\r\n" "c\n",
+// and a Ctrl-Z after them when file A or B had one. Lines "x" (no end) and "y\n" after "w\r\n":
+// "w\r\nx\r\ny\n".
 uint64_t MergeEngine::FormatComposite(char* out) {
     uint64_t n = 0;
     auto put = [&](char c) {
@@ -163,7 +164,8 @@ uint64_t MergeEngine::FormatComposite(char* out) {
             afterCR = *p == '\r';
         }
     }
-    put(CTRL_Z);
+    if (fEndsWithCtrlZ)
+        put(CTRL_Z);
     return n;
 }
 

@@ -50,22 +50,36 @@ struct FormatCase {
 
 TEST_F(SavingTest, TheFileHoldsTheIncludedLinesWithTheirLineEnds) {
     const FormatCase cases[] = {
-        {"all excluded: one Ctrl-Z", "x\n", "y\n", {"x", "y"}, "\x1A"},
-        {"CR LF and LF kept as read", "m\r\na\n", "m\r\nb\r\n", {}, "m\r\na\nb\r\n\x1A"},
-        {"a run of CRs written as one", "a\rb\r\r\n", "z\n", {}, "a\rb\r\nz\n\x1A"},
-        {"excluded lines are not written", "m\nx\n", "m\ny\n", {"x"}, "m\ny\n\x1A"},
+        {"all excluded: an empty file", "x\n", "y\n", {"x", "y"}, ""},
+        {"CR LF and LF kept as read", "m\r\na\n", "m\r\nb\r\n", {}, "m\r\na\nb\r\n"},
+        {"a run of CRs written as one", "a\rb\r\r\n", "z\n", {}, "a\rb\r\nz\n"},
+        {"excluded lines are not written", "m\nx\n", "m\ny\n", {"x"}, "m\ny\n"},
         {"a line without an end gets the last line end before the next line",
          "m\r\nlast",
          "m\r\nb\r\n",
          {},
-         "m\r\nlast\r\nb\r\n\x1A"},
-        {"LF when no earlier line had an end", "x", "y", {}, "x\ny\x1A"},
+         "m\r\nlast\r\nb\r\n"},
+        {"LF when no earlier line had an end", "x", "y", {}, "x\ny"},
         {"an excluded line in between does not count",
          "m\nx\r\nlast",
          "m\nb\n",
          {"x"},
-         "m\nlast\nb\n\x1A"},
-        {"the last line keeps no end", "m\n", "m\nend", {}, "m\nend\x1A"},
+         "m\nlast\nb\n"},
+        {"the last line keeps no end", "m\n", "m\nend", {}, "m\nend"},
+        // A Ctrl-Z where a file's text ends is kept at the end of the composite, and only then.
+        {"file A ends with a Ctrl-Z", "m\nx\n\x1A", "m\ny\n", {}, "m\nx\ny\n\x1A"},
+        {"file B's text ends at a Ctrl-Z in its middle",
+         "m\n",
+         "m\ny\x1A"
+         "after\n",
+         {},
+         "m\ny\x1A"},
+        {"both files end with a Ctrl-Z: one", "x\r\n\x1A", "y\r\n\x1A", {}, "x\r\ny\r\n\x1A"},
+        {"all excluded, a file had a Ctrl-Z: the Ctrl-Z alone",
+         "x\n\x1A",
+         "y\n",
+         {"x", "y"},
+         "\x1A"},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,7 +115,7 @@ TEST_F(SavingTest, AnExistingFileIsReplacedOnlyAfterYesUnlessItIsTheFileLastSave
     answer = MsgAnswer::Yes;
     EXPECT_TRUE(engine.SaveFile(first, false));
     EXPECT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(ReadBytes(first), "x\ny\n\x1A");
+    EXPECT_EQ(ReadBytes(first), "x\ny\n");
     EXPECT_TRUE(fWritten);
 
     // Once written, saving to that file again replaces it silently, also through a link to it.
@@ -120,7 +134,7 @@ TEST_F(SavingTest, AnExistingFileIsReplacedOnlyAfterYesUnlessItIsTheFileLastSave
     answer = MsgAnswer::Yes;
     EXPECT_TRUE(engine.SaveFile(second, false));
     EXPECT_EQ(boxes.size(), 4u);
-    EXPECT_EQ(ReadBytes(second), "x\ny\n\x1A");
+    EXPECT_EQ(ReadBytes(second), "x\ny\n");
     // Now the first file is the other one.
     answer = MsgAnswer::No;
     EXPECT_FALSE(engine.SaveFile(first, false));
@@ -144,7 +158,7 @@ TEST_F(SavingTest, TheLastSavedFileChangedSinceIsAskedAboutAgain) {
     const Case cases[] = {
         {"written in place, same size",
          [](const std::string& saved) {
-             std::ofstream(saved, std::ios::binary | std::ios::trunc) << "x\nz\n\x1A";
+             std::ofstream(saved, std::ios::binary | std::ios::trunc) << "x\nz\n";
              return saved;
          }},
         {"linked under another name",
@@ -183,14 +197,14 @@ TEST_F(SavingTest, TheReplacedFileKeepsItsPermissionsAndLinksAreWrittenThrough) 
     fs::create_symlink("target", dir / "link");
     EXPECT_TRUE(engine.SaveFile((dir / "link").string(), true));
     EXPECT_TRUE(fs::is_symlink(dir / "link"));
-    EXPECT_EQ(ReadBytes(target), "x\ny\n\x1A");
+    EXPECT_EQ(ReadBytes(target), "x\ny\n");
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     // A dangling link creates its target.
     fs::create_symlink("made", dir / "dangling");
     EXPECT_TRUE(engine.SaveFile((dir / "dangling").string(), true));
     EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
-    EXPECT_EQ(ReadBytes(dir / "made"), "x\ny\n\x1A");
+    EXPECT_EQ(ReadBytes(dir / "made"), "x\ny\n");
 }
 
 // Whatever fails, the old file stays byte for byte, no temporary file is left behind, the
