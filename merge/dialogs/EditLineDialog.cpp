@@ -24,8 +24,10 @@ constexpr int ID_CANCEL = 2;
 constexpr int ID_HELP = 3;
 constexpr int STR_TITLE = 125;
 
+// A break that would end the stored line: LF, or CR (shown text stops at it). The Unicode line
+// and paragraph separators are text a stored line holds.
 bool isLineBreak(QChar c) {
-    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    return c == u'\n' || c == u'\r';
 }
 
 // Keeps the field to one line without Ctrl-Z, either of which would end the stored line early

@@ -555,6 +555,13 @@ TEST_F(EditTest, EditLineUnchangedGivesTheSameBytes) {
          QChar(0xFEFF) + qs("\xc3\xa9t\xc3\xa9")},
         {"bytes after a NUL", Bytes("ab\0cd\r\n", 7), qs("ab")},
         {"a lone CR", "a\rb\r\r\n", qs("a")},
+        {"Unicode line and paragraph separators",
+         "a\xe2\x80\xa8"
+         "b\xe2\x80\xa9"
+         "c\n",
+         qs("a\xe2\x80\xa8"
+            "b\xe2\x80\xa9"
+            "c")},
         {"no line end", "last", qs("last")},
     };
     for (const auto& c : cases) {
@@ -671,7 +678,7 @@ TEST_F(EditTest, EditLineTakesAPastedTextUpToItsFirstLineBreak) {
         {"a whole line with its LF", -1, qs("whole line\n"), qs("whole line"), 10},
         {"lines with CR LF", -1, qs("one\r\ntwo\r\n"), qs("one"), 3},
         {"a lone CR", -1, qs("x\ry"), qs("x"), 1},
-        {"a paragraph separator", -1, qs("x\xe2\x80\xa9y"), qs("x"), 1},
+        {"a paragraph separator is no break", -1, qs("x\xe2\x80\xa9y"), qs("x\xe2\x80\xa9y"), 3},
         {"into the middle: the rest of the field stays", 2, qs("AB\nCD"), qs("liABne"), 4},
         {"a break first inserts nothing", 4, qs("\nrest"), qs("line"), 4},
         {"a Ctrl-Z is dropped", -1, qs("x\x1Ay\x1A"), qs("xy"), 2},
