@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 
 ProductDouble product;
@@ -51,13 +52,20 @@ namespace {
 // More calls than any scripted run makes: a loop that does not end fails the test instead.
 constexpr size_t kCallLimit = 10000;
 
+// The signal clean-up calls the double on threads of its own, while the agent's flow may still be
+// in it. `onCall` runs outside the lock, as it may wait for ever.
+std::mutex calling;
+
 void record(const char* name, const char* args = "") {
-    if (product.calls.size() >= kCallLimit) {
-        throw std::runtime_error("the agent did not stop calling the libraries");
-    }
-    product.calls.push_back({name, args, restartLocSet});
-    if (product.echo) {
-        std::fprintf(stderr, "%s(%s)\n", name, args);
+    {
+        std::lock_guard lock(calling);
+        if (product.calls.size() >= kCallLimit) {
+            throw std::runtime_error("the agent did not stop calling the libraries");
+        }
+        product.calls.push_back({name, args, restartLocSet});
+        if (product.echo) {
+            std::fprintf(stderr, "%s(%s)\n", name, args);
+        }
     }
     if (product.onCall) {
         product.onCall(name);
@@ -65,6 +73,7 @@ void record(const char* name, const char* args = "") {
 }
 
 int nextResult(const char* name) {
+    std::lock_guard lock(calling);
     std::deque<int>& queued = product.results[name];
     if (queued.empty()) {
         return product.otherwise[name];
