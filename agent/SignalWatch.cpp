@@ -182,6 +182,14 @@ bool startWatcher() {
 
 } // namespace
 
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer waits a second in _exit by default (to catch races at the end), by which time
+// the watchdog would have ended the process in place of the clean-up.
+extern "C" const char* __tsan_default_options() {
+    return "atexit_sleep_ms=0";
+}
+#endif
+
 void watchSignals(std::span<const int> signals, SignalAction action, SignalAction late,
                   int fallbackExitCode) {
     std::unique_lock lock(installing, std::try_to_lock);

@@ -17,6 +17,12 @@
 
 ProductDouble product;
 
+namespace {
+// The signal clean-up calls the double on threads of its own, while the agent's flow may still be
+// in it. Writing to standard error and `onCall` happen outside the lock, as they may wait for ever.
+std::mutex calling;
+} // namespace
+
 std::jmp_buf restartLoc;
 int32_t restartLocSet = 0;
 int32_t TRACEFLAG = 0;
@@ -34,6 +40,7 @@ std::vector<std::string> ProductDouble::names(const std::vector<std::string>& on
 }
 
 std::vector<std::string> ProductDouble::argsOf(const std::string& name) const {
+    std::lock_guard lock(calling);
     std::vector<std::string> result;
     for (const RecordedCall& call : calls) {
         if (call.name == name) {
@@ -52,10 +59,6 @@ namespace {
 // More calls than any scripted run makes: a loop that does not end fails the test instead.
 constexpr size_t kCallLimit = 10000;
 
-// The signal clean-up calls the double on threads of its own, while the agent's flow may still be
-// in it. `onCall` runs outside the lock, as it may wait for ever.
-std::mutex calling;
-
 void record(const char* name, const char* args = "") {
     {
         std::lock_guard lock(calling);
@@ -63,9 +66,9 @@ void record(const char* name, const char* args = "") {
             throw std::runtime_error("the agent did not stop calling the libraries");
         }
         product.calls.push_back({name, args, restartLocSet});
-        if (product.echo) {
-            std::fprintf(stderr, "%s(%s)\n", name, args);
-        }
+    }
+    if (product.echo) {
+        std::fprintf(stderr, "%s(%s)\n", name, args);
     }
     if (product.onCall) {
         product.onCall(name);

@@ -228,6 +228,10 @@ TEST_P(SentSignalTest, ServingAgentEndsWith255AfterTheCleanUpOfTheFirstSignalItH
         if (name != "pkbServiceLoop") {
             return;
         }
+        // The agent's flow holds the stream that the clean-up writes to, as it holds the trace
+        // stream while it writes a line, and lets it go once the clean-up has begun, if the
+        // signal let it go on.
+        flockfile(stderr);
         std::thread([&c] {
             sigset_t all;
             sigfillset(&all);
@@ -237,6 +241,10 @@ TEST_P(SentSignalTest, ServingAgentEndsWith255AfterTheCleanUpOfTheFirstSignalItH
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         }).detach();
+        while (product.argsOf("QZGTRACE").back().find("QZB_sigserv") == std::string::npos) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        funlockfile(stderr);
         for (;;) {
             pause();
         }

@@ -26,9 +26,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
+#if defined(__SANITIZE_THREAD__)
+// The agent under ThreadSanitizer takes about half a second to start serving.
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 constexpr int kRuns = 300;
-constexpr int kMinRuns = 50;                          // fewer in the budget prove too little
-constexpr auto kBudget = std::chrono::seconds(20);    // no new run starts after this
+constexpr int kMinRuns = 50; // fewer in the budget prove too little
+constexpr auto kBudget = std::chrono::seconds(kThreadSanitizer ? 45 : 20); // no new run after
 constexpr auto kStartLimit = std::chrono::seconds(5); // to reach the service loop
 // The clean-up takes milliseconds and is cut short after a second; the limit leaves some room for
 // a sanitizer build on a loaded machine. A run is waited for longer, to tell a slow end from a
@@ -218,7 +225,7 @@ TEST_F(AgentStressTest, SignalAtAnyMomentEndsTheAgentWith255AfterItsCleanUp) {
     int runs = 0;
     milliseconds slowest{0};
     for (; runs < kRuns && Clock::now() - start < kBudget; ++runs) {
-        int signalNumber = kHandledSignals[random() % std::size(kHandledSignals)];
+        int signalNumber = kHandledSignals[runs % std::size(kHandledSignals)];
         int delayMicroseconds = delay(random);
         Outcome outcome = runOnce(signalNumber, delayMicroseconds);
         std::string where = "run " + std::to_string(runs) + " (seed " + std::to_string(seed) +
@@ -247,6 +254,11 @@ TEST_F(AgentStressTest, SignalAtAnyMomentEndsTheAgentWith255AfterItsCleanUp) {
 // The clean-up's trace lines go to a stream whose writer, the agent's own flow, is stuck: the
 // clean-up must not wait for it.
 TEST_F(AgentStressTest, SignalWhileTheTraceIsStuckOnAnUnreadPipeStillEndsTheAgentWith255) {
+    if (kThreadSanitizer) {
+        // It runs a handler only once the interrupted call has returned, and the agent's flow
+        // stays in its write to the unread pipe: the signal would never be handled.
+        GTEST_SKIP() << "ThreadSanitizer holds back a signal that meets a write that never ends";
+    }
     for (int signalNumber : kHandledSignals) {
         Outcome outcome = runOnce(signalNumber, 0, Trace::UnreadStandardError);
         std::string where = sigabbrev_np(signalNumber);
@@ -266,7 +278,10 @@ TEST_F(AgentStressTest, AgentWhoseReaderHasGoneKeepsServingUntilStopped) {
         close(outFd);
         outFd = -1;
         std::this_thread::sleep_for(milliseconds(300));
-        running = waitpid(agent, nullptr, WNOHANG) == 0;
+        siginfo_t ended{};
+        running =
+            waitid(P_PID, static_cast<id_t>(agent), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            ended.si_pid == 0; // left to be waited for by runOnce
     });
     ASSERT_TRUE(outcome.serving) << "the agent did not start serving";
     EXPECT_TRUE(running) << "the agent ended when its reader went away";
