@@ -132,7 +132,9 @@ void* guardCleanUp(void*) {
 
 void* reportLateCleanUp(void*) {
     awaitPost(&cleanUpLate);
-    lateAction.load()(cleanUpSignal.load());
+    if (SignalAction late = lateAction.load()) {
+        late(cleanUpSignal.load());
+    }
     _exit(fallbackCode.load());
 }
 

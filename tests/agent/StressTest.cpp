@@ -27,15 +27,18 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 #if defined(__SANITIZE_THREAD__)
-// The agent under ThreadSanitizer takes about half a second to start serving.
 constexpr bool kThreadSanitizer = true;
 #else
 constexpr bool kThreadSanitizer = false;
 #endif
 
 constexpr int kRuns = 300;
-constexpr int kMinRuns = 50; // fewer in the budget prove too little
-constexpr auto kBudget = std::chrono::seconds(kThreadSanitizer ? 45 : 20); // no new run after
+constexpr int kMinRuns = 50; // fewer prove too little
+// No new run starts after the budget once kMinRuns have been made, nor after the limit at all. A
+// loaded machine, or ThreadSanitizer (half a second to start the agent), needs more than the
+// budget for kMinRuns.
+constexpr auto kBudget = std::chrono::seconds(20);
+constexpr auto kRunLimit = std::chrono::seconds(100);
 constexpr auto kStartLimit = std::chrono::seconds(5); // to reach the service loop
 // The clean-up takes milliseconds and is cut short after a second; the limit leaves some room for
 // a sanitizer build on a loaded machine. A run is waited for longer, to tell a slow end from a
@@ -224,7 +227,11 @@ TEST_F(AgentStressTest, SignalAtAnyMomentEndsTheAgentWith255AfterItsCleanUp) {
     Clock::time_point start = Clock::now();
     int runs = 0;
     milliseconds slowest{0};
-    for (; runs < kRuns && Clock::now() - start < kBudget; ++runs) {
+    for (; runs < kRuns; ++runs) {
+        Clock::duration spent = Clock::now() - start;
+        if (spent >= kRunLimit || (spent >= kBudget && runs >= kMinRuns)) {
+            break;
+        }
         int signalNumber = kHandledSignals[runs % std::size(kHandledSignals)];
         int delayMicroseconds = delay(random);
         Outcome outcome = runOnce(signalNumber, delayMicroseconds);
@@ -248,7 +255,7 @@ TEST_F(AgentStressTest, SignalAtAnyMomentEndsTheAgentWith255AfterItsCleanUp) {
     }
     std::printf("%d runs, seed %u, slowest end %lld ms after the signal\n", runs, seed,
                 static_cast<long long>(slowest.count()));
-    EXPECT_GE(runs, kMinRuns) << "too few runs in " << kBudget.count() << " s";
+    EXPECT_GE(runs, kMinRuns) << "too few runs in " << kRunLimit.count() << " s";
 }
 
 // The clean-up's trace lines go to a stream whose writer, the agent's own flow, is stuck: the
