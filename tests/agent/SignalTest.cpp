@@ -152,7 +152,8 @@ TEST_F(SignalTest, SignalDuringTheOrdinaryEndStillEndsTheProcessWith255) {
 
 // A clean-up that never finishes (stuck on a lock or a stream) does not keep the process alive:
 // about a second after it began, the trace says that it was cut short and the process ends with
-// 255, well before the handler's own limit; also when that trace line gets stuck in turn.
+// 255; also when that trace line gets stuck in turn. (Nothing else would end it: the handler has
+// returned. The time allowed includes starting the death test's process afresh.)
 TEST_F(SignalTest, CleanUpThatNeverFinishesIsCutShortAndEndsTheProcessWith255) {
     for (bool reportStuck : {false, true}) {
         auto waitForEver = [] {
@@ -183,7 +184,7 @@ TEST_F(SignalTest, CleanUpThatNeverFinishesIsCutShortAndEndsTheProcessWith255) {
             endsWith("QZGTRACE(Entering: QZB_sigserv with signal 15)\nWSACleanup()\n" +
                      cutShortCall(SIGTERM)))
             << (reportStuck ? "with the report stuck" : "");
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     }
 }
 
