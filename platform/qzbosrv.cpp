@@ -58,8 +58,9 @@ int InitializeCache(const char* cacheDir, int32_t initFlag, void* workArea) {
     cacheDirectory = cacheDir;
     controlFileName = cacheDirectory + "/vxagent.ctl";
     // A run that ended during a write (a signal ends the process at once) leaves its temporary
-    // file behind; the control file itself is either the old one or the new one, whole.
-    std::remove(temporaryControlFileName().c_str());
+    // file behind; the control file itself is either the old one or the new one, whole. unlink,
+    // unlike remove, leaves a directory of that name alone (and removes a link, not what it names).
+    unlink(temporaryControlFileName().c_str());
     if (initFlag == 0 && !readControlFile()) {
         return 1;
     }

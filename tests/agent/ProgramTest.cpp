@@ -60,15 +60,43 @@ TEST_F(AgentProgramTest, UnusableCacheDirectoryFallsBackToTheCurrentOne) {
 }
 
 // A run that was ended during a cache write left its temporary file; the next start removes it,
-// also when it cannot use the cache, and leaves the control file as it was.
+// also when it cannot use the cache, and leaves the control file as it was. Only a file or a link
+// of that name is removed: a directory stays, and the file that a link names is not touched.
 TEST_F(AgentProgramTest, LeftoverTemporaryCacheFileIsRemovedAtStart) {
-    std::ofstream(dir_ / "vxagent.ctl") << "not a cache\n";
-    std::ofstream(dir_ / "vxagent.ctl.new") << "vxagent cache";
-    EXPECT_EQ(run("-s host"), 0);
-    EXPECT_FALSE(std::filesystem::exists(dir_ / "vxagent.ctl.new"));
-    std::ifstream control(dir_ / "vxagent.ctl");
-    std::string header;
-    EXPECT_TRUE(std::getline(control, header) && header == "not a cache") << header;
+    enum class Leftover { File, LinkToAFile, Directory };
+    std::filesystem::path outside = dir_ / "outside";
+    for (Leftover leftover : {Leftover::File, Leftover::LinkToAFile, Leftover::Directory}) {
+        std::filesystem::path temporary = dir_ / "vxagent.ctl.new";
+        std::filesystem::remove_all(temporary);
+        std::ofstream(dir_ / "vxagent.ctl") << "not a cache\n";
+        std::ofstream(outside) << "kept\n";
+        switch (leftover) {
+        case Leftover::File:
+            std::ofstream(temporary) << "vxagent cache";
+            break;
+        case Leftover::LinkToAFile:
+            std::filesystem::create_symlink(outside, temporary);
+            break;
+        case Leftover::Directory:
+            std::filesystem::create_directory(temporary);
+            break;
+        }
+        std::string where = "leftover " + std::to_string(static_cast<int>(leftover));
+        EXPECT_EQ(run("-s host"), 0) << where;
+        EXPECT_EQ(std::filesystem::is_directory(std::filesystem::symlink_status(temporary)),
+                  leftover == Leftover::Directory)
+            << where;
+        if (leftover != Leftover::Directory) {
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary)))
+                << where;
+        }
+        std::ifstream control(dir_ / "vxagent.ctl");
+        std::string header;
+        EXPECT_TRUE(std::getline(control, header) && header == "not a cache") << where << header;
+        std::ifstream kept(outside);
+        std::string text;
+        EXPECT_TRUE(std::getline(kept, text) && text == "kept") << where << text;
+    }
 }
 
 // Standard output and standard error are a pipe whose reader has gone before the agent writes its
