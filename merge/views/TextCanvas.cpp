@@ -2,10 +2,10 @@
 
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
+#include "merge/toolkit/ColourCodes.h"
 #include "merge/toolkit/MessageCatalog.h"
 #include "merge/toolkit/Trace.h"
 #include "merge/views/BarCanvas.h"
-#include "merge/toolkit/ColourCodes.h"
 #include "merge/views/CursorCanvas.h"
 #include "merge/views/PrintableLine.h"
 
@@ -128,9 +128,11 @@ void TextCanvas::setFont(const QFont& font) {
     TRACE_FUNCTION("TextCanvas::setFont(const QFont&)");
     QAbstractScrollArea::setFont(font);
     canvas->setFont(font);
+    // A font far beyond the dialog's sizes can report a negative height; rows and columns stay at
+    // least a pixel, so that every step of the geometry moves.
     const QFontMetrics metrics(font);
-    charWidth = metrics.horizontalAdvance(QLatin1Char('0'));
-    charHeight = metrics.height();
+    charWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
+    charHeight = std::max(1, metrics.height());
     charDescender = metrics.descent();
     charAscender = metrics.ascent();
     markFont = font;

@@ -8,16 +8,18 @@
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
 #include "merge/frame/StoredOptions.h"
+#include "merge/toolkit/ColourCodes.h"
 #include "merge/toolkit/CommandIds.h"
 #include "merge/views/BarCanvas.h"
-#include "merge/toolkit/ColourCodes.h"
 #include "merge/views/PrintableLine.h"
 #include "merge/views/TextCanvas.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
@@ -219,6 +221,40 @@ TEST_F(SettingsTest, FontChangeKeepsTheCompositeAndResetsTheView) {
     EXPECT_EQ(frame->textCanvas->font(), before);
     EXPECT_EQ(uoUserOptions.sPointSize, chosen.pointSize());
     EXPECT_TRUE(fFlag[excluded] & FLAG_EXCLUDED);
+}
+
+// The font dialog lists fixed-width families only, from the moment it opens, and preselects the
+// regular style of the family shown and of every family chosen in it (a style the record cannot
+// keep, and an italic one would hide the italic of marked lines).
+TEST_F(SettingsTest, FontDialogOffersFixedWidthFamiliesInTheirRegularStyle) {
+    open(kA, kB);
+    auto isRegular = [](const QFont& font) {
+        return font.style() == QFont::StyleNormal && font.weight() == QFont::Normal;
+    };
+    int families = 0;
+    answerWith([&](QDialog& dialog) {
+        auto& fonts = dynamic_cast<QFontDialog&>(dialog);
+        QListView* familyList = fonts.findChildren<QListView*>().value(0);
+        EXPECT_NE(familyList, nullptr);
+        if (!familyList)
+            return int(QDialog::Rejected);
+        QAbstractItemModel& model = *familyList->model();
+        families = model.rowCount();
+        EXPECT_TRUE(isRegular(fonts.currentFont())) << fonts.currentFont().toString().toStdString();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QString family = model.index(row, 0).data().toString();
+            SCOPED_TRACE(family.toStdString());
+            EXPECT_TRUE(QFontDatabase::isFixedPitch(family));
+            familyList->setCurrentIndex(model.index(row, 0));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(fonts.currentFont().family(), family);
+            EXPECT_TRUE(isRegular(fonts.currentFont()))
+                << fonts.currentFont().toString().toStdString();
+        }
+        return int(QDialog::Rejected);
+    });
+    frame->command(MID_SET_FONT);
+    EXPECT_GT(families, 0);
 }
 
 // Choices made in the dialogs are in the record the next run reads.

@@ -187,6 +187,19 @@ TEST_F(TextCanvasTest, TextThatIsNotAsciiIsDrawnDecoded) {
     }
 }
 
+// Qt gives a font of 32,767 points a negative height: the rows and columns stay at least one pixel,
+// and the view paints its rows as usual.
+TEST_F(TextCanvasTest, RowHeightAndColumnWidthAreNeverBelowOnePixel) {
+    show(Numbered("a", 3), "b\n", FILE_A, 4);
+    QFont huge = view().font();
+    huge.setPointSize(32767);
+    view().setFont(huge);
+    host->paint();
+    EXPECT_GE(view().charHeight, 1);
+    EXPECT_GE(view().charWidth, 1);
+    EXPECT_EQ(view().bottomLine, std::min(2, view().canvas->height() / view().charHeight));
+}
+
 TEST_F(TextCanvasTest, NoRowsWithoutValidTables) {
     show(Numbered("a", 3), "b\n", FILE_A, 4);
     fTablesValid = false;
