@@ -25,6 +25,7 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -141,8 +142,7 @@ TEST_F(SettingsTest, TabDialogSetsTheWidthTheViewsUse) {
     const Case cases[] = {
         {"default, unchanged", 4, {}, 1, 4, 4, "a    b", 13},
         {"0 hides tabs", 4, QStringLiteral("0"), 1, 4, 0, "ab", 9},
-        {"511 fills the line", 4, QStringLiteral("511"), 1, 4, 511,
-         ("a" + spaces511).substr(0, 510), 512},
+        {"511 blanks", 4, QStringLiteral("511"), 1, 4, 511, "a" + spaces511 + "b", 520},
         {"Cancel keeps the width", 4, QStringLiteral("9"), 2, 4, 4, "a    b", 13},
         {"stored above the range opens clamped", 600, {}, 2, 511, 600, "", 512},
         {"stored below the range opens clamped", -3, QStringLiteral("2"), 1, 0, 2, "a  b", 11},
@@ -165,8 +165,9 @@ TEST_F(SettingsTest, TabDialogSetsTheWidthTheViewsUse) {
             const std::string line = displayLine(ltLineNext[0]);
             EXPECT_EQ(line.substr(PrintablePrefixLength()), c.text);
             EXPECT_EQ(lMaxLength, c.maxLength);
-            // The horizontal range follows the widest line.
-            EXPECT_EQ(frame->textCanvas->minWidth, lMaxLength * frame->textCanvas->charWidth);
+            // The horizontal range follows the widest line, as the font draws it.
+            EXPECT_EQ(frame->textCanvas->minWidth,
+                      std::ceil(lMaxLength * frame->textCanvas->columnWidth));
         }
     }
 }
