@@ -82,7 +82,8 @@ LineColumns::LineColumns(const char* pch, int64_t span, int64_t tab)
     fUtf8_ = high < 0x80 || IsValidUtf8(first_, last_);
     if (fUtf8_ && length >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
         first_ += 3;
-    fPlain_ = tabs == 0 && (high < 0x80 || !fUtf8_);
+    fOneByte_ = high < 0x80 || !fUtf8_;
+    fTabs_ = tabs != 0;
     int64_t characters = last_ - first_;
     if (fUtf8_ && high >= 0x80)
         characters = std::count_if(
@@ -97,12 +98,29 @@ int LineColumns::lengthOf(const char* pch) const {
     return c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
 }
 
+// Text of one byte per character is crossed from tab to tab: a paint asks for the columns at the
+// end of a long line on every row, and costs the tabs before them rather than the bytes.
 LineColumns::Position LineColumns::at(int64_t column) const {
     column = std::max<int64_t>(column, 1);
     if (column > columns_)
         return {last_, columns_ + 1};
-    if (fPlain_)
+    if (fOneByte_ && !fTabs_)
         return {first_ + (column - 1), column};
+    if (fOneByte_) {
+        const char* pch = first_;
+        int64_t start = 1;
+        for (;;) {
+            const void* tab = std::memchr(pch, '\t', static_cast<size_t>(last_ - pch));
+            const char* run = tab ? static_cast<const char*>(tab) : last_;
+            if (column < start + (run - pch))
+                return {pch + (column - start), column};
+            start += run - pch;
+            if (column < start + tab_)
+                return {run, start};
+            start += tab_;
+            pch = run + 1;
+        }
+    }
     const char* pch = first_;
     int64_t start = 1;
     for (;;) {

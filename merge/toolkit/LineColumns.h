@@ -46,5 +46,6 @@ class LineColumns {
     int64_t tab_;
     int64_t columns_ = 0;
     bool fUtf8_ = false;
-    bool fPlain_ = false; // one byte per column: no tab, and each byte a character
+    bool fOneByte_ = false; // each byte is a character: ASCII, or drawn as Latin-1
+    bool fTabs_ = false;
 };
