@@ -343,10 +343,26 @@ bool TextCanvas::showInfoArea() {
     if (!uoUserOptions.fShowInformationArea || !infoArea)
         return true;
     const InfoMessage message = infoMessage();
-    infoArea->setText(message.number != 0
-                          ? QString::fromUtf8(GetMessage(message.number, message.inserts))
-                          : QString());
+    QString text = message.number != 0
+                       ? QString::fromUtf8(GetMessage(message.number, message.inserts))
+                       : QString();
+    if (!notice.isEmpty()) {
+        const LineIndex current =
+            fTablesValid ? RelLine(ltViewTopLine, pCursorCanvas->totalIncrement) : 0;
+        if (current == noticeLine && file == noticeFile)
+            text = notice + QStringLiteral("  ") + text;
+        else
+            notice.clear();
+    }
+    infoArea->setText(text);
     return true;
+}
+
+void TextCanvas::setNotice(const QString& text) {
+    notice = text;
+    noticeLine = fTablesValid ? RelLine(ltViewTopLine, pCursorCanvas->totalIncrement) : 0;
+    noticeFile = file;
+    showInfoArea();
 }
 
 // --- Scrolling ---
