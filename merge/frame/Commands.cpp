@@ -186,7 +186,9 @@ void MergeFrame::switchView(FileNumber newFile) {
     setItemEnabled(MID_UNMARK_ALL, composite);
     setItemEnabled(MID_SHOW_EXCLUDED, composite);
     resetView();
-    if (const LineIndex kept = DisplayedCounterpart(current, oldFile); kept != 0)
+    const LineIndex kept = DisplayedCounterpart(current, oldFile);
+    TRACE_TEXT("current line " + std::to_string(current) + " kept as " + std::to_string(kept));
+    if (kept != 0)
         showLine(kept, markerRow);
 }
 

@@ -46,6 +46,7 @@ void MergeFrame::moveToDifference(int id) {
     const DifferencePlace target =
         FindDifference(current, T + cursorCanvas->totalIncrement, lFileLines, direction, page);
     if (target.line == 0) {
+        TRACE_TEXT("NEXT_  no further difference");
         textCanvas->setNotice(QString::fromUtf8(
             LoadString(direction > 0 ? STR_NO_DIFFERENCE_BELOW : STR_NO_DIFFERENCE_ABOVE)));
         return;
@@ -86,6 +87,7 @@ void MergeFrame::showBarLine(FileNumber side, int32_t number) {
     const int32_t position = DisplayedPosition(shown);
     if (position == 0)
         return;
+    TRACE_TEXT("BAR_  line " + std::to_string(lt) + " shown as " + std::to_string(shown));
     placeView(position - std::max(1, textCanvas->numLinesPerPage) / 2, position);
     textCanvas->viewport()->update();
     textCanvas->showInfoArea();

@@ -36,6 +36,7 @@ BarCanvas::BarCanvas(QWidget* parent) : QWidget(parent) {
     rightBarRight = 5 * barWidth;
     rightCursorLeft = rightBarRight + barWidth / 4;
     rightCursorRight = rightCursorLeft + barWidth / 2;
+    TRACE_TEXT("bar width " + std::to_string(barWidth));
 }
 
 BarCanvas::~BarCanvas() {

@@ -347,9 +347,7 @@ bool TextCanvas::showInfoArea() {
                        ? QString::fromUtf8(GetMessage(message.number, message.inserts))
                        : QString();
     if (!notice.isEmpty()) {
-        const LineIndex current =
-            fTablesValid ? RelLine(ltViewTopLine, pCursorCanvas->totalIncrement) : 0;
-        if (current == noticeLine && file == noticeFile)
+        if (noticeLine != 0 && noticeLine == noticedLine() && file == noticeFile)
             text = notice + QStringLiteral("  ") + text;
         else
             notice.clear();
@@ -358,11 +356,23 @@ bool TextCanvas::showInfoArea() {
     return true;
 }
 
+// Taking a notice away leaves the text to the next description, which every command that moves
+// or changes something asks for.
 void TextCanvas::setNotice(const QString& text) {
     notice = text;
-    noticeLine = fTablesValid ? RelLine(ltViewTopLine, pCursorCanvas->totalIncrement) : 0;
+    if (notice.isEmpty())
+        return;
+    noticeLine = noticedLine();
     noticeFile = file;
     showInfoArea();
+}
+
+// The current line, when the view state belongs to the tables (not, for example, while a new
+// build is being reported); else 0.
+LineIndex TextCanvas::noticedLine() const {
+    if (!fTablesValid || !IsLineOfShownFile(ltViewTopLine))
+        return 0;
+    return RelLine(ltViewTopLine, pCursorCanvas->totalIncrement);
 }
 
 // --- Scrolling ---

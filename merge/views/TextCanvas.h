@@ -125,6 +125,7 @@ class TextCanvas : public QAbstractScrollArea {
     void paintRows(QPainter& painter);
     void paintLine(QPainter& painter, LineIndex lt, int y);
     void goToLastLine();
+    LineIndex noticedLine() const;
 
     int topLineOffset = 0; // the vertical offset whose top row holds ltViewTopLine
     QString notice;        // said with the current line's description while noticeLine is current
