@@ -1,13 +1,16 @@
 // Alt+Down and Alt+Up through a composite of 64,000 lines with 1,000 differences, as key presses
 // on the main window's text view (accelerator, command, scroll and marker), with and without the
 // paint of the page that follows. Prints each press's cost as a share of one frame at 60 Hz
-// (16 ms) and against the paint alone.
+// (16 ms) and against the paint alone; and the longest press there is, one that walks the whole
+// composite and finds nothing.
 //
 // The two files hold 65,000 lines together, near the 65,535 that one comparison takes, and
 // matched lines count in both; so the differences are long: 1,000 segments, each one matched line
 // followed by 32 lines only in file A and 31 only in file B, make 1,000 differences of 63 lines.
 // A press walks the rest of the difference it starts in and the matched line after it.
+#include "merge/engine/Differences.h"
 #include "merge/engine/LineTables.h"
+#include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
 #include "merge/frame/MergeFrame.h"
 #include "merge/views/TextCanvas.h"
@@ -101,11 +104,32 @@ void BM_PaintAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintAlone)->Unit(benchmark::kMicrosecond);
 
+// Keeps each benchmark's time per iteration (the median when repeated) for the ratios.
+// The longest press: every difference excluded and hidden, so from the first line Alt+Down walks
+// the whole composite list (64,000 lines, 1,000 of them shown) and finds nothing. Runs last: it
+// changes the composite.
+void BM_AltDownFindingNothing(benchmark::State& state) {
+    uoUserOptions.fShowExcludedLines = 0;
+    for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt]) {
+        if (IsDifferenceLine(lt) && !(fFlag[lt] & FLAG_EXCLUDED)) {
+            fFlag[lt] |= FLAG_EXCLUDED;
+            ++lExcluded;
+        }
+    }
+    ltViewTopLine = FirstDisplayedLine();
+    frame->textCanvas->showFile(true);
+    for (auto _ : state)
+        Press(Qt::Key_Down);
+    state.counters["shown"] = DisplayedLineCount();
+}
+BENCHMARK(BM_AltDownFindingNothing)->Unit(benchmark::kMicrosecond);
+
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -141,7 +165,8 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double paint = reporter.times["BM_PaintAlone"];
-    for (const char* name : {"BM_AltDown", "BM_AltUp", "BM_AltDownAndPaint"}) {
+    for (const char* name :
+         {"BM_AltDown", "BM_AltUp", "BM_AltDownAndPaint", "BM_AltDownFindingNothing"}) {
         const double press = reporter.times[name];
         std::printf("%s: %.4f of a frame (16 ms)", name, press / kFrameMicroseconds);
         if (paint > 0)
