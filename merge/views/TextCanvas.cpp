@@ -352,10 +352,36 @@ bool TextCanvas::showInfoArea() {
     if (!uoUserOptions.fShowInformationArea || !infoArea)
         return true;
     const InfoMessage message = infoMessage();
-    infoArea->setText(message.number != 0
-                          ? QString::fromUtf8(GetMessage(message.number, message.inserts))
-                          : QString());
+    QString text = message.number != 0
+                       ? QString::fromUtf8(GetMessage(message.number, message.inserts))
+                       : QString();
+    if (!notice.isEmpty()) {
+        if (noticeLine != 0 && noticeLine == noticedLine() && file == noticeFile)
+            text = notice + QStringLiteral("  ") + text;
+        else
+            notice.clear();
+    }
+    infoArea->setText(text);
     return true;
+}
+
+// Taking a notice away leaves the text to the next description, which every command that moves
+// or changes something asks for.
+void TextCanvas::setNotice(const QString& text) {
+    notice = text;
+    if (notice.isEmpty())
+        return;
+    noticeLine = noticedLine();
+    noticeFile = file;
+    showInfoArea();
+}
+
+// The current line, when the view state belongs to the tables (not, for example, while a new
+// build is being reported); else 0.
+LineIndex TextCanvas::noticedLine() const {
+    if (!fTablesValid || !IsLineOfShownFile(ltViewTopLine))
+        return 0;
+    return RelLine(ltViewTopLine, pCursorCanvas->totalIncrement);
 }
 
 // --- Scrolling ---

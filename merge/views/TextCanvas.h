@@ -52,6 +52,10 @@ class TextCanvas : public QAbstractScrollArea {
     void adjustCanvasSize();
     // Describes the current line in the information area when it is shown; always true.
     bool showInfoArea();
+    // Puts `text` before the description of the current line for as long as that line stays
+    // current in the same file; an empty text takes it away. For what a command has to say about
+    // the line it left the marker on (nothing further that way, for example).
+    void setNotice(const QString& text);
     // The description of the current line, RelLine(ltViewTopLine, cursor offset).
     InfoMessage infoMessage() const;
     // Advances lViewTopRow by lLineInc rows, kept within the file; always false.
@@ -126,6 +130,10 @@ class TextCanvas : public QAbstractScrollArea {
     void paintRows(QPainter& painter);
     void paintLine(QPainter& painter, LineIndex lt, int y);
     void goToLastLine();
+    LineIndex noticedLine() const;
 
     int topLineOffset = 0; // the vertical offset whose top row holds ltViewTopLine
+    QString notice;        // said with the current line's description while noticeLine is current
+    LineIndex noticeLine = 0;
+    FileNumber noticeFile = COMPOSITE;
 };
