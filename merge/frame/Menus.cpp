@@ -8,6 +8,7 @@
 #include "merge/toolkit/CommandIds.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -154,4 +155,8 @@ bool MergeFrame::commandReachable(int id) const {
             return false;
     }
     return true;
+}
+
+bool MergeFrame::menuHasKeyboard() const {
+    return QApplication::activePopupWidget() != nullptr || menuBar()->hasFocus();
 }
