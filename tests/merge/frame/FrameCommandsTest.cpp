@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -87,6 +88,22 @@ TEST_F(FrameTest, DisabledItemsKeysDoNothing) {
 
 // While a menu or the menu bar has the keyboard, keys are the menu's: a key the menu does not use
 // runs no accelerator. Once the menu has closed, the same key runs its command.
+// A key as the platform delivers it: to the window that has the keyboard grab (an open menu),
+// else to the focus widget, with the shortcut check first.
+void type(int key, Qt::KeyboardModifiers modifiers, const QString& text = QString()) {
+    QWidget* target = QApplication::activePopupWidget();
+    if (!target)
+        target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QKeyEvent shortcut(QEvent::ShortcutOverride, key, modifiers, text);
+    shortcut.ignore();
+    QApplication::sendEvent(target, &shortcut);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+}
+
 struct MenuKeyCase {
     const char* name;
     int menu; // the pull-down opened first; 0: a lone Alt puts the menu bar in keyboard mode
@@ -103,21 +120,6 @@ class MenuKeyTest : public FrameTest, public ::testing::WithParamInterface<MenuK
         return std::make_tuple(lExcluded, uoUserOptions.fShowExcludedLines,
                                uoUserOptions.fShowInformationArea, file, markerRow(),
                                frame->isVisible());
-    }
-    // A key as the platform delivers it: to the window that has the keyboard grab (an open menu),
-    // else to the focus widget, with the shortcut check first.
-    static void type(int key, Qt::KeyboardModifiers modifiers, const QString& text = QString()) {
-        QWidget* target = QApplication::activePopupWidget();
-        if (!target)
-            target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        QKeyEvent shortcut(QEvent::ShortcutOverride, key, modifiers, text);
-        shortcut.ignore();
-        QApplication::sendEvent(target, &shortcut);
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-        QApplication::sendEvent(target, &release);
     }
 };
 
@@ -167,6 +169,24 @@ INSTANTIATE_TEST_SUITE_P(
         MenuKeyCase{"MenuBarP", 0, Qt::Key_P, Qt::NoModifier, "p"},
         MenuKeyCase{"MenuBarS", 0, Qt::Key_S, Qt::NoModifier, "s"}),
     [](const ::testing::TestParamInfo<MenuKeyCase>& p) { return std::string(p.param.name); });
+
+// The menu bar shows that it has the keyboard: after a lone Alt its first item is drawn
+// highlighted, and Escape draws it plain again.
+TEST_F(FrameTest, TheMenuBarInKeyboardModeShowsItsItem) {
+    open(kA, kB);
+    frame->activateWindow();
+    frame->textCanvas->setFocus();
+    QCoreApplication::processEvents();
+    QMenuBar* bar = frame->menuBar();
+    const QRect item = bar->actionGeometry(frame->menuItem(MID_FILE_MENU));
+    const QImage plain = bar->grab(item).toImage();
+    type(Qt::Key_Alt, Qt::AltModifier);
+    ASSERT_TRUE(bar->hasFocus());
+    EXPECT_NE(bar->grab(item).toImage(), plain);
+    type(Qt::Key_Escape, Qt::NoModifier);
+    ASSERT_FALSE(bar->hasFocus());
+    EXPECT_EQ(bar->grab(item).toImage(), plain);
+}
 
 TEST_F(FrameTest, OptionAnsweredNoKeepsTheCompositeAndTheCheckMark) {
     open(kA, kB);
