@@ -127,7 +127,7 @@ bool InsertNewLines(MergeEngine& engine, LineIndex ltPrev, std::string_view text
     link(ltPrev, ltNext);
 
     ulCompositeLength += lCount;
-    fCompositeChanged = true;
+    engine.setCompositeChanged(true);
     engine.CalcMaxLength();
     if (ltViewTopLine == 0) {
         ltViewTopLine = ltLineNext[0];
@@ -159,7 +159,7 @@ bool ReplaceLine(MergeEngine& engine, LineIndex lt, std::string_view text) {
         ltViewTopLine = ltNew;
 
     ulCompositeLength += lTextLen;
-    fCompositeChanged = true;
+    engine.setCompositeChanged(true);
     engine.CalcMaxLength();
     return true;
 }
