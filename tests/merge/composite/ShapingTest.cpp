@@ -198,8 +198,9 @@ TEST_F(ShapingTest, IncludeExcludeAndToggleChangeTheLinesTheyReach) {
                             ? ReplaceLine(engine, line("y"), "edited")
                             : InsertNewLines(engine, line("x"), "new\n", "\n"));
         }
-        if (c.earlier == Earlier::Save)
+        if (c.earlier == Earlier::Save) {
             ASSERT_TRUE(engine.SaveFile((dir / "saved").string(), true));
+        }
         const bool changedBefore = c.earlier == Earlier::AddLines || c.earlier == Earlier::EditLine;
         EXPECT_EQ(fCompositeChanged, changedBefore);
         EXPECT_EQ(titles[COMPOSITE], changedBefore ? "Composite (EDITED)" : "Composite");
