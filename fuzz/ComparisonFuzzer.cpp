@@ -192,19 +192,32 @@ void AppendLines(std::string_view text, std::vector<std::string>& lines) {
     }
 }
 
+std::string WithoutCtrlZ(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), CTRL_Z), text.end());
+    return text;
+}
+
 bool EndsWith(const std::string& text, std::string_view end) {
     return text.size() >= end.size() &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The line end that new lines after `lt` take: that of `lt` when it ends in a bare LF, else CR LF.
-std::string_view LineEndAfter(const std::string& text) {
-    return EndsWith(text, "\n") && !EndsWith(text, "\r\n") ? "\n" : "\r\n";
-}
-
 struct Model {
     std::vector<std::string> text; // stored bytes by line index
     std::vector<LineIndex> order;  // the composite list
+    bool endsWithCtrlZ = false;    // file A or B held a Ctrl-Z
+
+    // The line end that new lines after `ltPrev` take: that of the nearest line at or before it
+    // in the list that has one, else LF.
+    std::string_view lineEndAfter(LineIndex ltPrev) const {
+        auto at = ltPrev == 0 ? order.begin() : std::find(order.begin(), order.end(), ltPrev) + 1;
+        while (at != order.begin()) {
+            const std::string& line = text[static_cast<size_t>(*--at)];
+            if (EndsWith(line, "\n"))
+                return EndsWith(line, "\r\n") ? "\r\n" : "\n";
+        }
+        return "\n";
+    }
 
     bool hidden(LineIndex lt, bool showExcluded) const {
         return !showExcluded && (fFlag[lt] & FLAG_EXCLUDED);
@@ -219,7 +232,7 @@ struct Model {
 
     // The saved file: every line that is not excluded, a run of adjacent CRs as one CR, a line
     // without an end followed by another line given the nearest earlier line end (else LF),
-    // and one Ctrl-Z after the last line.
+    // and one Ctrl-Z after the last line when file A or B held one.
     std::string saved() const {
         std::string out;
         std::string_view lastEnd = "\n";
@@ -238,7 +251,8 @@ struct Model {
                 lastEnd = EndsWith(line, "\r\n") ? "\r\n" : "\n";
             out += line;
         }
-        out += CTRL_Z;
+        if (endsWithCtrlZ)
+            out += CTRL_Z;
         return out;
     }
 
@@ -392,14 +406,15 @@ std::string RunStep(MergeEngine& engine, Model& model, const Step& step) {
             return "marking changed the excluded count or the changed state";
     } else if (step.operation == kAddLines) {
         const LineIndex ltPrev = current;
-        const std::string_view lineEnd = LineEndAfter(ltPrev ? model.text[ltPrev] : "");
+        const std::string_view lineEnd = model.lineEndAfter(ltPrev);
         if (NewLineEnd(ltPrev) != lineEnd)
             return "new lines after line " + std::to_string(ltPrev) + " take the wrong line end";
         const bool wasEmpty = ltViewTopLine == 0;
         std::vector<LineIndex> added;
-        // One line after each LF; a last line without one gets the line end. Text from a
-        // Ctrl-Z on is left out, as in a file.
-        std::string_view rest = std::string_view(step.text).substr(0, step.text.find(CTRL_Z));
+        // One line after each LF; a last line without one gets the line end. Ctrl-Z bytes are
+        // left out.
+        const std::string kept = WithoutCtrlZ(step.text);
+        std::string_view rest = kept;
         while (!rest.empty()) {
             const size_t lf = rest.find('\n');
             std::string piece(rest.substr(0, lf == std::string_view::npos ? rest.size() : lf + 1));
@@ -426,8 +441,7 @@ std::string RunStep(MergeEngine& engine, Model& model, const Step& step) {
         const size_t shownLength =
             std::min(old.find_first_of(std::string_view("\r\n\0", 3)), old.size());
         const auto replacement = static_cast<LineIndex>(model.text.size());
-        const std::string replaced = step.text + old.substr(shownLength);
-        model.text.push_back(replaced.substr(0, replaced.find(CTRL_Z)));
+        model.text.push_back(WithoutCtrlZ(step.text) + old.substr(shownLength));
         expected.push_back(expected[current]);
         expected[current] = 0;
         *std::find(model.order.begin(), model.order.end(), current) = replacement;
@@ -522,6 +536,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     model.text.emplace_back();
     AppendLines(input.fileA, model.text);
     AppendLines(input.fileB, model.text);
+    model.endsWithCtrlZ = input.fileA.find(CTRL_Z) != std::string_view::npos ||
+                          input.fileB.find(CTRL_Z) != std::string_view::npos;
     for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt])
         model.order.push_back(lt);
     Check("save", CheckSaved(model));

@@ -86,9 +86,12 @@ LineParts SplitLine(LineIndex lt) {
 }
 
 std::string_view NewLineEnd(LineIndex ltPrev) {
-    if (ltPrev == 0)
-        return kCrLf;
-    return SplitLine(ltPrev).end == kLf ? kLf : kCrLf;
+    for (LineIndex lt = ltPrev; lt != 0; lt = ltLinePrev[lt]) {
+        const std::string_view end = SplitLine(lt).end;
+        if (!end.empty())
+            return end == kLf ? kLf : kCrLf;
+    }
+    return kLf;
 }
 
 // Example: "a\r\nb" after line 5 with lineEnd CR LF: lines "a\r\n" and "b\r\n", then Ctrl-Z,
@@ -96,34 +99,35 @@ std::string_view NewLineEnd(LineIndex ltPrev) {
 bool InsertNewLines(MergeEngine& engine, LineIndex ltPrev, std::string_view text,
                     std::string_view lineEnd) {
     TRACE_FUNCTION("InsertNewLines(long,std::string_view,std::string_view)");
-    // A Ctrl-Z ends text here as it ends a file: stored inside a line it would end that line for
-    // every reader, and the saved composite would lose the rest of it without a word.
-    text = text.substr(0, text.find(CTRL_Z));
-    if (text.empty())
+    // A Ctrl-Z inside a stored line would end that line for every reader, and the saved
+    // composite would lose the rest of it without a word: those bytes alone are left out.
+    const auto lastKept =
+        std::find_if(text.rbegin(), text.rend(), [](char c) { return c != CTRL_Z; });
+    if (lastKept == text.rend())
         return true;
-    const bool addEnd = text.back() != '\n';
+    const size_t kept =
+        text.size() - static_cast<size_t>(std::count(text.begin(), text.end(), CTRL_Z));
+    const bool addEnd = *lastKept != '\n';
     const int32_t lineCount =
         static_cast<int32_t>(std::count(text.begin(), text.end(), '\n')) + (addEnd ? 1 : 0);
-    const uint32_t lCount = static_cast<uint32_t>(text.size() + (addEnd ? lineEnd.size() : 0) + 1);
+    const uint32_t lCount = static_cast<uint32_t>(kept + (addEnd ? lineEnd.size() : 0) + 1);
     char* block = newTextBlock(engine, lCount, lineCount);
     if (!block)
         return false;
 
-    char* out = block;
+    char* const stop = append(std::remove_copy(text.begin(), text.end(), block, CTRL_Z),
+                              addEnd ? lineEnd : std::string_view());
+    *stop = CTRL_Z;
     const LineIndex ltNext = ltLineNext[ltPrev];
-    while (!text.empty()) {
-        const LineIndex lt = newLine(out);
+    for (char* pch = block; pch != stop;) {
+        const LineIndex lt = newLine(pch);
         link(ltPrev, lt);
-        const size_t lf = text.find('\n');
-        const size_t length = lf == std::string_view::npos ? text.size() : lf + 1;
-        out = append(out, text.substr(0, length));
-        text.remove_prefix(length);
-        if (text.empty() && addEnd)
-            out = append(out, lineEnd);
+        pch = std::find(pch, stop, '\n');
+        if (pch != stop)
+            ++pch;
         ltPrev = lt;
         ++lNumLines[COMPOSITE];
     }
-    *out = CTRL_Z;
     link(ltPrev, ltNext);
 
     ulCompositeLength += lCount;
@@ -139,12 +143,13 @@ bool InsertNewLines(MergeEngine& engine, LineIndex ltPrev, std::string_view text
 bool ReplaceLine(MergeEngine& engine, LineIndex lt, std::string_view text) {
     TRACE_FUNCTION("ReplaceLine(long,std::string_view)");
     const LineParts old = SplitLine(lt);
-    const uint32_t lTextLen =
-        static_cast<uint32_t>(text.size() + old.hidden.size() + old.end.size() + 1);
+    const size_t kept =
+        text.size() - static_cast<size_t>(std::count(text.begin(), text.end(), CTRL_Z));
+    const uint32_t lTextLen = static_cast<uint32_t>(kept + old.hidden.size() + old.end.size() + 1);
     char* block = newTextBlock(engine, lTextLen, 1);
     if (!block)
         return false;
-    char* out = append(block, text);
+    char* out = std::remove_copy(text.begin(), text.end(), block, CTRL_Z);
     out = append(out, old.hidden);
     out = append(out, old.end);
     *out = CTRL_Z;

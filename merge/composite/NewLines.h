@@ -23,23 +23,26 @@ struct LineParts {
 };
 LineParts SplitLine(LineIndex lt);
 
-// The line end that lines inserted after `ltPrev` take: LF when `ltPrev` ends in a bare LF,
-// otherwise (CR LF, no line end, or no line at all) CR LF.
+// The line end that lines inserted after `ltPrev` take: that of the nearest line at or before
+// `ltPrev` in its list that has one, CR LF for a line ending in CR LF, else LF; LF when no line
+// there has one (0: the head of the list). A line without an end before the new lines is saved
+// with the same end, so the new lines follow the file's own line ends.
 std::string_view NewLineEnd(LineIndex ltPrev);
 
 // Inserts `text` as new composite lines after `ltPrev` (0: at the head of the list), split after
 // each LF; a last line without LF gets `lineEnd`. The lines get the next free indexes, the
 // unmatched foreground on the matched background, no flags. When nothing was displayed, the view
 // starts at the first composite line. False, with nothing changed, when memory ran out (the
-// allocation box was shown). Text from a Ctrl-Z on is left out, as in a file. An empty text
-// inserts nothing and changes nothing.
+// allocation box was shown). Every line of the text is kept; only its Ctrl-Z bytes are left
+// out, as a stored line cannot hold one. A text that is empty without them inserts nothing and
+// changes nothing.
 bool InsertNewLines(MergeEngine& engine, LineIndex ltPrev, std::string_view text,
                     std::string_view lineEnd);
 
-// Replaces line `lt` of the composite list by a new line: `text`, then the line's hidden bytes
-// and its own line end. The new line keeps the flags of `lt` and takes its place in the list (and
-// at the top of the view); `lt` leaves the list without links or flags. False, with nothing
-// changed, when memory ran out.
+// Replaces line `lt` of the composite list by a new line: `text` (one line; its Ctrl-Z bytes are
+// left out), then the line's hidden bytes and its own line end. The new line keeps the flags of
+// `lt` and takes its place in the list (and at the top of the view); `lt` leaves the list without
+// links or flags. False, with nothing changed, when memory ran out.
 bool ReplaceLine(MergeEngine& engine, LineIndex lt, std::string_view text);
 
 // The bytes Copy takes, in list order: each marked composite line that is displayed (a marked

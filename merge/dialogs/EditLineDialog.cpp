@@ -24,18 +24,38 @@ constexpr int ID_CANCEL = 2;
 constexpr int ID_HELP = 3;
 constexpr int STR_TITLE = 125;
 
-// Refuses input whose encoded length would pass the limit.
-class ByteLimit : public QValidator {
+// A break that would end the stored line: LF, or CR (shown text stops at it). The Unicode line
+// and paragraph separators are text a stored line holds.
+bool isLineBreak(QChar c) {
+    return c == u'\n' || c == u'\r';
+}
+
+// Keeps the field to one line without Ctrl-Z, either of which would end the stored line early
+// and lose the rest of it: text put in (a paste, a drop) is taken up to its first line break and
+// without its Ctrl-Zs. Then refuses input whose encoded length would pass the limit.
+class OneLineWithinLimit : public QValidator {
   public:
-    ByteLimit(QObject* parent, LineCoding coding, int limit)
+    OneLineWithinLimit(QObject* parent, LineCoding coding, int limit)
         : QValidator(parent), coding_(coding), limit_(limit) {}
-    // One line: a line break or a Ctrl-Z pasted into the field would end the stored line there
-    // and the rest of it would never be saved.
-    State validate(QString& input, int&) const override {
-        for (QChar c : input)
-            if (c == u'\n' || c == u'\r' || c == QChar(0x1A) || c == QChar(0x2028) ||
-                c == QChar(0x2029))
-                return Invalid;
+    // Example: "li|ne" and "AB\nCD" put in at the cursor give "liAB|ne".
+    State validate(QString& input, int& pos) const override {
+        const auto breakAt = std::find_if(input.cbegin(), input.cend(), isLineBreak);
+        if (breakAt != input.cend()) {
+            // The field never holds a break, so every break lies in the text just put in, which
+            // ends at the cursor; what follows the cursor was there before.
+            const auto from = static_cast<int>(breakAt - input.cbegin());
+            int to = pos;
+            if (to <= from || std::any_of(input.cbegin() + to, input.cend(), isLineBreak))
+                to = static_cast<int>(input.size());
+            input.remove(from, to - from);
+            pos = from;
+        }
+        for (auto k = static_cast<int>(input.size()); k-- > 0;)
+            if (input.at(k) == QChar(0x1A)) {
+                input.remove(k, 1);
+                if (k < pos)
+                    --pos;
+            }
         return EncodedLength(input, coding_) <= limit_ ? Acceptable : Invalid;
     }
 
@@ -69,7 +89,7 @@ EditLineDialog::EditLineDialog(QWidget* owner, MergeEngine& engine, LineIndex pc
     coding_ = CodingOf(bytes);
     limit_ = std::max<int>(kTextLimit, static_cast<int>(shown.size()));
     efEditText->setMaxLength(limit_);
-    efEditText->setValidator(new ByteLimit(efEditText, coding_, limit_));
+    efEditText->setValidator(new OneLineWithinLimit(efEditText, coding_, limit_));
     efEditText->setText(DecodeLine(bytes));
     TRACE_TEXT("EntryField after setting Limit is " + std::to_string(limit_));
 

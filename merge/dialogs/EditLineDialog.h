@@ -5,8 +5,9 @@
 // text view draws them; OK encodes the text the same way, so that an unchanged field gives back
 // the same bytes. The bytes behind a NUL or a lone CR and the line end are kept after the edited
 // text, and the new line keeps the flags of the old one. The field takes at most the larger of
-// 512 bytes and the shown text's own length; nothing is cut. OK is always enabled. Callers show
-// it with ShowModal; the result is 0.
+// 512 bytes and the shown text's own length; nothing is cut. The field holds one line: a pasted
+// text is taken up to its first line break, without its Ctrl-Zs. OK is always enabled. Callers
+// show it with ShowModal; the result is 0.
 #pragma once
 #include "merge/engine/LineTables.h"
 #include "merge/toolkit/LineText.h"

@@ -43,6 +43,12 @@ class EditTest : public FrameTest {
     }
     // The byte after a line's stored bytes.
     static char after(LineIndex lt) { return pchLine[lt][stored(lt).size()]; }
+    // The bytes a save writes.
+    static Bytes saved() {
+        Bytes bytes(MergeEngine::FormatComposite(nullptr), '\0');
+        MergeEngine::FormatComposite(bytes.data());
+        return bytes;
+    }
     static std::vector<Bytes> storedComposite() {
         std::vector<Bytes> lines;
         for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt])
@@ -228,6 +234,7 @@ struct PasteCase {
     QByteArray text;     // offered as text
     QByteArray ownBytes; // offered in the program's own format, when not empty
     std::vector<Bytes> composite;
+    Bytes saved; // the saved composite
 };
 
 TEST_F(EditTest, PasteInsertsAfterTheCurrentLine) {
@@ -237,29 +244,80 @@ TEST_F(EditTest, PasteInsertsAfterTheCurrentLine) {
          0,
          "q",
          {},
-         {"x\r\n", "q\r\n", "y\r\n", "b\n"}},
-        {"one character after an LF line", "x\ny\n", 0, "q", {}, {"x\n", "q\n", "y\n", "b\n"}},
+         {"x\r\n", "q\r\n", "y\r\n", "b\n"},
+         "x\r\nq\r\ny\r\nb\n"},
+        {"one character after an LF line",
+         "x\ny\n",
+         0,
+         "q",
+         {},
+         {"x\n", "q\n", "y\n", "b\n"},
+         "x\nq\ny\nb\n"},
         {"a bare LF at the end is kept",
          "x\r\ny\r\n",
          1,
          "p\nq\n",
          {},
-         {"x\r\n", "y\r\n", "p\n", "q\n", "b\n"}},
-        {"lines split at LF, CR kept", "x\n", 0, "p\r\nq", {}, {"x\n", "p\r\n", "q\n", "b\n"}},
-        // A Ctrl-Z ends pasted text as it ends a file: kept inside a line, it would cut the
-        // saved line there.
-        {"text from a Ctrl-Z on is left out",
+         {"x\r\n", "y\r\n", "p\n", "q\n", "b\n"},
+         "x\r\ny\r\np\nq\nb\n"},
+        {"lines split at LF, CR kept",
+         "x\n",
+         0,
+         "p\r\nq",
+         {},
+         {"x\n", "p\r\n", "q\n", "b\n"},
+         "x\np\r\nq\nb\n"},
+        // A stored line cannot hold a Ctrl-Z (it would end the line there), so only those bytes
+        // go; every line of the text stays.
+        {"a Ctrl-Z inside a line is dropped",
          "x\n",
          0,
          "p\nq\x1Ar\ns\n",
          {},
-         {"x\n", "p\n", "q\n", "b\n"}},
+         {"x\n", "p\n", "qr\n", "s\n", "b\n"},
+         "x\np\nqr\ns\nb\n"},
+        {"a Ctrl-Z at a line's start is dropped",
+         "x\n",
+         0,
+         "r1\n\x1Ar2\nr3\n",
+         {},
+         {"x\n", "r1\n", "r2\n", "r3\n", "b\n"},
+         "x\nr1\nr2\nr3\nb\n"},
+        {"a Ctrl-Z after the last line makes no line",
+         "x\r\n",
+         0,
+         "p\r\nq\r\n\x1A",
+         {},
+         {"x\r\n", "p\r\n", "q\r\n", "b\n"},
+         "x\r\np\r\nq\r\nb\n"},
         {"the program's own bytes first",
          "x\n",
          0,
          "ignored",
          QByteArray("\xe9\0\n", 3),
-         {"x\n", Bytes("\xe9\0\n", 3), "b\n"}},
+         {"x\n", Bytes("\xe9\0\n", 3), "b\n"},
+         Bytes("x\n\xe9\0\nb\n", 7)},
+        {"the program's own bytes without their Ctrl-Zs",
+         "x\n",
+         0,
+         "ignored",
+         "\x1Ar1\nr2\x1A",
+         {"x\n", "r1\n", "r2\n", "b\n"},
+         "x\nr1\nr2\nb\n"},
+        {"after a line without an end in an LF file",
+         "m\nx",
+         1,
+         "q",
+         {},
+         {"m\n", "x", "q\n", "b\n"},
+         "m\nx\nq\nb\n"},
+        {"after a line without an end in a CR LF file",
+         "m\r\nx",
+         1,
+         "q",
+         {},
+         {"m\r\n", "x", "q\r\n", "b\n"},
+         "m\r\nx\r\nq\r\nb\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,6 +330,7 @@ TEST_F(EditTest, PasteInsertsAfterTheCurrentLine) {
         clipboard().setMimeData(data);
         EXPECT_TRUE(frame->command(MID_PASTE));
         EXPECT_EQ(storedComposite(), c.composite);
+        EXPECT_EQ(saved(), c.saved);
         const LineIndex last = ltFreeIndex - 1;
         EXPECT_EQ(after(last), CTRL_Z);
         EXPECT_EQ(fFlag[last], 0);
@@ -296,6 +355,14 @@ TEST_F(EditTest, PasteTellsNoTextFromAnEmptyText) {
     EXPECT_TRUE(fCompositeChanged);
     EXPECT_EQ(frame->staticText->text(), qs("Composite (EDITED)"));
     EXPECT_EQ(CheckTableInvariants(), "");
+
+    // Nothing but Ctrl-Zs: an empty text.
+    offer("text/plain", "\x1A\x1A");
+    frame->command(MID_PASTE);
+    EXPECT_EQ(lNumLines[COMPOSITE], 2);
+    EXPECT_EQ(ltFreeIndex, lTotalLines + 1);
+    EXPECT_EQ(saved(), "x\nb\n");
+    EXPECT_EQ(CheckTableInvariants(), "");
 }
 
 TEST_F(EditTest, PasteIntoACompositeWithNothingDisplayed) {
@@ -303,7 +370,9 @@ TEST_F(EditTest, PasteIntoACompositeWithNothingDisplayed) {
     hideEverything();
     offer("text/plain", "p\nq");
     frame->command(MID_PASTE);
-    EXPECT_EQ(storedComposite(), (std::vector<Bytes>{"p\n", "q\r\n", "x\n"}));
+    // No line before the new ones: LF.
+    EXPECT_EQ(storedComposite(), (std::vector<Bytes>{"p\n", "q\n", "x\n"}));
+    EXPECT_EQ(saved(), "p\nq\n");
     EXPECT_EQ(ltViewTopLine, ltLineNext[0]);
     EXPECT_EQ(frame->textCanvas->ltTopLine[COMPOSITE], ltLineNext[0]);
     EXPECT_EQ(lViewTopRow, 1);
@@ -375,6 +444,7 @@ struct AddCase {
     int32_t row;
     QString typed;
     std::vector<Bytes> composite;
+    Bytes saved; // the saved composite
 };
 
 TEST_F(EditTest, AddLinesStoresEachBreakAsTheLineEndBefore) {
@@ -383,11 +453,46 @@ TEST_F(EditTest, AddLinesStoresEachBreakAsTheLineEndBefore) {
          "x\r\ny\r\n",
          0,
          qs("p\nq"),
-         {"x\r\n", "p\r\n", "q\r\n", "y\r\n", "b\n"}},
-        {"after an LF line", "x\ny\n", 1, qs("p\nq"), {"x\n", "y\n", "p\n", "q\n", "b\n"}},
-        {"a final break is the only line end", "x\r\n", 0, qs("p\n"), {"x\r\n", "p\r\n", "b\n"}},
-        {"after a line without an end", "x", 0, qs("p"), {"x", "p\r\n", "b\n"}},
-        {"non-ASCII text as UTF-8", "x\n", 0, qs("\xc3\xa9"), {"x\n", "\xc3\xa9\n", "b\n"}},
+         {"x\r\n", "p\r\n", "q\r\n", "y\r\n", "b\n"},
+         "x\r\np\r\nq\r\ny\r\nb\n"},
+        {"after an LF line",
+         "x\ny\n",
+         1,
+         qs("p\nq"),
+         {"x\n", "y\n", "p\n", "q\n", "b\n"},
+         "x\ny\np\nq\nb\n"},
+        {"a final break is the only line end",
+         "x\r\n",
+         0,
+         qs("p\n"),
+         {"x\r\n", "p\r\n", "b\n"},
+         "x\r\np\r\nb\n"},
+        // A line without an end passes the choice to the lines before it.
+        {"after a line without an end in an LF file",
+         "m\nx",
+         1,
+         qs("p\nq"),
+         {"m\n", "x", "p\n", "q\n", "b\n"},
+         "m\nx\np\nq\nb\n"},
+        {"after a line without an end in a CR LF file",
+         "m\r\nx",
+         1,
+         qs("p\nq"),
+         {"m\r\n", "x", "p\r\n", "q\r\n", "b\n"},
+         "m\r\nx\r\np\r\nq\r\nb\n"},
+        {"after the only line, without an end", "x", 0, qs("p"), {"x", "p\n", "b\n"}, "x\np\nb\n"},
+        {"non-ASCII text as UTF-8",
+         "x\n",
+         0,
+         qs("\xc3\xa9"),
+         {"x\n", "\xc3\xa9\n", "b\n"},
+         "x\n\xc3\xa9\nb\n"},
+        {"a Ctrl-Z in the box is dropped",
+         "x\n",
+         0,
+         qs("p\x1Aq"),
+         {"x\n", "pq\n", "b\n"},
+         "x\npq\nb\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,6 +505,7 @@ TEST_F(EditTest, AddLinesStoresEachBreakAsTheLineEndBefore) {
         });
         frame->command(MID_ADD_LINES);
         EXPECT_EQ(storedComposite(), c.composite);
+        EXPECT_EQ(saved(), c.saved);
         EXPECT_EQ(after(ltFreeIndex - 1), CTRL_Z);
         EXPECT_TRUE(fCompositeChanged);
         EXPECT_EQ(frame->staticText->text(), qs("Composite (EDITED)"));
@@ -457,7 +563,8 @@ TEST_F(EditTest, AddLinesIntoACompositeWithNothingDisplayed) {
         d.pbOk->click();
     });
     press(Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(storedComposite(), (std::vector<Bytes>{"p\r\n", "x\n"}));
+    EXPECT_EQ(storedComposite(), (std::vector<Bytes>{"p\n", "x\n"}));
+    EXPECT_EQ(saved(), "p\n");
     EXPECT_EQ(ltViewTopLine, ltLineNext[0]);
     EXPECT_EQ(markerRow(), 0);
     EXPECT_EQ(currentLine(), ltLineNext[0]);
@@ -481,6 +588,13 @@ TEST_F(EditTest, EditLineUnchangedGivesTheSameBytes) {
          QChar(0xFEFF) + qs("\xc3\xa9t\xc3\xa9")},
         {"bytes after a NUL", Bytes("ab\0cd\r\n", 7), qs("ab")},
         {"a lone CR", "a\rb\r\r\n", qs("a")},
+        {"Unicode line and paragraph separators",
+         "a\xe2\x80\xa8"
+         "b\xe2\x80\xa9"
+         "c\n",
+         qs("a\xe2\x80\xa8"
+            "b\xe2\x80\xa9"
+            "c")},
         {"no line end", "last", qs("last")},
     };
     for (const auto& c : cases) {
@@ -582,22 +696,46 @@ TEST_F(EditTest, EditLineFieldTakes512BytesOrTheLinesOwnLength) {
     EXPECT_EQ(CheckTableInvariants(), "");
 }
 
-// The field holds one line: a pasted line break or Ctrl-Z would end the stored line early and
-// the rest would never be saved, so such text is refused.
-TEST_F(EditTest, EditLineRefusesLineBreaksAndCtrlZ) {
-    open("line\n", "b\n");
-    onDialog<EditLineDialog>([](EditLineDialog& d) {
-        for (const char* text : {"x\ny", "x\ry", "x\x1Ay"}) {
-            d.efEditText->selectAll();
-            d.efEditText->insert(qs(text));
-            EXPECT_EQ(d.efEditText->text(), qs("line")) << text;
-        }
-        d.efEditText->end(false);
-        d.efEditText->insert(qs("s"));
-        d.pbOk->click();
-    });
-    frame->command(MID_EDIT_LINE);
-    EXPECT_EQ(stored(ltFreeIndex - 1), "lines\n");
-    EXPECT_EQ(CheckTableInvariants(), "");
+struct EditPasteCase {
+    const char* name;
+    int cursor; // where the text goes in "line"; -1: over the whole of it
+    QString pasted;
+    QString field;
+    int cursorAfter;
+};
+
+// The field holds one line: a pasted text is taken up to its first line break, without its
+// Ctrl-Zs (either would end the stored line early and the rest would never be saved).
+TEST_F(EditTest, EditLineTakesAPastedTextUpToItsFirstLineBreak) {
+    const EditPasteCase cases[] = {
+        {"a whole line with its LF", -1, qs("whole line\n"), qs("whole line"), 10},
+        {"lines with CR LF", -1, qs("one\r\ntwo\r\n"), qs("one"), 3},
+        {"a lone CR", -1, qs("x\ry"), qs("x"), 1},
+        {"a paragraph separator is no break", -1, qs("x\xe2\x80\xa9y"), qs("x\xe2\x80\xa9y"), 3},
+        {"into the middle: the rest of the field stays", 2, qs("AB\nCD"), qs("liABne"), 4},
+        {"a break first inserts nothing", 4, qs("\nrest"), qs("line"), 4},
+        {"a Ctrl-Z is dropped", -1, qs("x\x1Ay\x1A"), qs("xy"), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("line\n", "b\n");
+        clipboard().setText(c.pasted);
+        onDialog<EditLineDialog>([&](EditLineDialog& d) {
+            if (c.cursor < 0)
+                d.efEditText->selectAll();
+            else
+                d.efEditText->setCursorPosition(c.cursor);
+            d.efEditText->paste();
+            EXPECT_EQ(d.efEditText->text(), c.field);
+            EXPECT_EQ(d.efEditText->cursorPosition(), c.cursorAfter);
+            d.pbOk->click();
+        });
+        frame->command(MID_EDIT_LINE);
+        const Bytes line = c.field.toStdString();
+        EXPECT_EQ(stored(ltLineNext[0]), line + "\n");
+        EXPECT_EQ(saved(), line + "\nb\n");
+        EXPECT_EQ(CheckTableInvariants(), "");
+        engine.ReleaseMemory();
+    }
 }
 } // namespace
