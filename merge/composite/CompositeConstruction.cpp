@@ -126,6 +126,13 @@ void MergeEngine::Add(LineIndex* pltIndex, LineIndex* pltPrecLine) {
     lNumLines[COMPOSITE] += 1;
 }
 
+void MergeEngine::setCompositeChanged(bool changed) {
+    TRACE_FUNCTION("MergeFrame::setCompositeChanged(bool)");
+    fCompositeChanged = changed;
+    titles[COMPOSITE] = changed ? compChangedTitle : compositeTitle;
+    showTitleLine();
+}
+
 bool MergeEngine::OverwriteComposite() {
     TRACE_FUNCTION("MergeFrame::OverwriteComposite()");
     if (!fCompositeChanged)

@@ -43,12 +43,9 @@ void MergeEngine::IncludeExclude(LineIndex lCursorPos, int cmd, Scope scope) {
     if (scope == SCOPE_BLOCK)
         FlagLines(lCursorPos, lColor, newFlag, lExcludedInc, -1, scope);
 
-    // 6. The first change after a build or a save marks the composite as edited.
-    if (!fCompositeChanged && lExcluded != lOldEx) {
-        fCompositeChanged = true;
-        titles[COMPOSITE] = compChangedTitle;
-        showTitleLine();
-    }
+    // 6. A change marks the composite as edited, also when an earlier command had changed it.
+    if (lExcluded != lOldEx)
+        setCompositeChanged(true);
 
     // 7. Lines may have disappeared or appeared: a displayed line stays current, as many rows
     // below the top as before when there are that many above it.

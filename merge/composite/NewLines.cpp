@@ -131,7 +131,7 @@ bool InsertNewLines(MergeEngine& engine, LineIndex ltPrev, std::string_view text
     link(ltPrev, ltNext);
 
     ulCompositeLength += lCount;
-    fCompositeChanged = true;
+    engine.setCompositeChanged(true);
     engine.CalcMaxLength();
     if (ltViewTopLine == 0) {
         ltViewTopLine = ltLineNext[0];
@@ -164,7 +164,7 @@ bool ReplaceLine(MergeEngine& engine, LineIndex lt, std::string_view text) {
         ltViewTopLine = ltNew;
 
     ulCompositeLength += lTextLen;
-    fCompositeChanged = true;
+    engine.setCompositeChanged(true);
     engine.CalcMaxLength();
     return true;
 }

@@ -341,7 +341,7 @@ bool MergeEngine::SaveFile(const std::string& fileName, bool fSaveReplace) {
                             .helpId = 0});
             return false;
         }
-        fCompositeChanged = false;
+        setCompositeChanged(false);
         fWritten = true;
         lastWritten = IdentityOf(result.saved);
         return true;
@@ -387,7 +387,7 @@ bool MergeEngine::SaveFile(const std::string& fileName, bool fSaveReplace) {
     }
 
     // 7.
-    fCompositeChanged = false;
+    setCompositeChanged(false);
     fWritten = true;
     // The rename changed the file's change time: it is read after it, from the file that is now
     // under the name, and kept only when that is still the file just written.

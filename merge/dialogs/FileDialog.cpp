@@ -140,6 +140,9 @@ FileDialog::FileDialog(QWidget* owner) : QDialog(owner) {
     fillSide(files[FILE_A], efFileA, stCurDirA, lbFilesA, lbDirsA);
     fillSide(files[FILE_B], efFileB, stCurDirB, lbFilesB, lbDirsB);
     attachHandlers();
+    // Giving the dialog the focus gives it to File A's field, so that a name can be typed at once.
+    setFocusProxy(efFileA);
+    efFileA->setFocus();
 }
 
 // Every control inside its canvas, each with its window id.
@@ -148,6 +151,7 @@ void FileDialog::createControls() {
     viewPort = withId(new QScrollArea(this), 123);
     viewPort->setFrameShape(QFrame::NoFrame);
     viewPort->setWidgetResizable(true);
+    viewPort->setFocusPolicy(Qt::NoFocus); // it shows no focus: not a stop of its own for Tab
     auto* frameLayout = new QVBoxLayout(this);
     frameLayout->setContentsMargins(0, 0, 0, 0);
     frameLayout->addWidget(viewPort);

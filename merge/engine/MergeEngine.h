@@ -69,6 +69,10 @@ class MergeEngine {
                    LineIndex ltPrecLine, LineIndex ltFolLine);
     void Add(LineIndex* pltIndex, LineIndex* pltPrecLine);
     bool OverwriteComposite();
+    // Records whether the composite has changes not yet saved: fCompositeChanged, the composite's
+    // title ("Composite (EDITED)" or "Composite") and the title line follow `changed`, whichever
+    // command changed or saved the composite.
+    void setCompositeChanged(bool changed);
 
     // --- Include and exclude (merge/composite/IncludeExclude.cpp) ---
     // Includes (431-434), excludes (441-444) or toggles (451, 452) the lines `scope` reaches from

@@ -157,9 +157,7 @@ bool MergeFrame::Paste(QClipboard& clipboard) {
         return true;
     if (!InsertNewLines(*this, ltPrev, bytesOf(text), NewLineEnd(ltPrev)))
         return true;
-    fCompositeChanged = true;
-    titles[COMPOSITE] = compChangedTitle;
-    setTitleLine();
+    setCompositeChanged(true); // also for an empty text, which inserts nothing
     return true;
 }
 

@@ -8,8 +8,35 @@
 #include "merge/toolkit/CommandIds.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionMenuItem>
+
+namespace {
+// The menu bar in keyboard mode (after a lone Alt, or Escape from a menu) takes every key, but
+// the platform's style highlights an item only while its menu is open. This style highlights
+// the current item whenever the bar has the keyboard, so the user sees where the keys go.
+class MenuBarStyle : public QProxyStyle {
+  public:
+    MenuBarStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element == CE_MenuBarItem && item && (item->state & State_Selected) && widget &&
+            widget->hasFocus()) {
+            QStyleOptionMenuItem shown = *item;
+            shown.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &shown, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+} // namespace
 
 QAction* MergeFrame::addItem(QMenu* menu, int id, const char* text, bool checkable) {
     QAction* item = menu->addAction(QString::fromUtf8(text));
@@ -32,6 +59,10 @@ QMenu* MergeFrame::addPullDown(QMenu* parent, int id, const char* text) {
 }
 
 void MergeFrame::createMenus() {
+    auto* barStyle = new MenuBarStyle;
+    barStyle->setParent(menuBar());
+    menuBar()->setStyle(barStyle);
+
     QMenu* fileMenu = addPullDown(nullptr, MID_FILE_MENU, "&File");
     addItem(fileMenu, MID_OPEN, "&Open...");
     fileMenu->addSeparator();
@@ -157,4 +188,8 @@ bool MergeFrame::commandReachable(int id) const {
             return false;
     }
     return true;
+}
+
+bool MergeFrame::menuHasKeyboard() const {
+    return QApplication::activePopupWidget() != nullptr || menuBar()->hasFocus();
 }

@@ -198,8 +198,10 @@ void MergeFrame::deliverPendingCommands() {
         pendingTimer_->stop();
 }
 
+// A key that an open menu, or the menu bar in keyboard mode, does not use is passed on to the menu
+// bar and from there to the frame; it is still the menu's key and runs no accelerator.
 bool MergeFrame::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyPress) {
+    if (e->type() == QEvent::KeyPress && !menuHasKeyboard()) {
         const int id = MatchAccelerator(*static_cast<QKeyEvent*>(e));
         if (id != 0) {
             if (commandReachable(id))

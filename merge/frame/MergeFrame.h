@@ -144,6 +144,8 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     void refreshChecks();
     // True when the item of `id` and every pull-down holding it are enabled (or it has none).
     bool commandReachable(int id) const;
+    // True while an open menu (any popup) or the menu bar in keyboard mode takes the keys.
+    bool menuHasKeyboard() const;
     // Posted commands wait while a box or dialog is open; this delivers them once none is.
     void deliverPendingCommands();
 

@@ -89,13 +89,14 @@ class SavingTest : public EngineTest {
                 (setgroups(0, nullptr) != 0 || setgid(saver.gid) != 0 || setuid(saver.uid) != 0))
                 _exit(2);
             boxes.clear();
-            fCompositeChanged = true;
+            engine.setCompositeChanged(true);
             fWritten = false;
             const bool saved = engine.SaveFile(target, true);
             std::string report = saved ? "saved" : "";
             for (const MessageBoxRequest& box : boxes)
                 report += (report.empty() ? "" : " | ") + box.text;
-            if (saved == fCompositeChanged || saved != fWritten)
+            if (saved == fCompositeChanged || saved != fWritten ||
+                titles[COMPOSITE] != (saved ? "Composite" : "Composite (EDITED)"))
                 report += " (the composite's state is wrong)";
             const bool sent = write(channel[1], report.data(), report.size()) ==
                               static_cast<ssize_t>(report.size());

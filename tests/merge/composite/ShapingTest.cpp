@@ -3,6 +3,7 @@
 #include "support/EngineFixture.h"
 #include "support/TableInvariants.h"
 
+#include "merge/composite/NewLines.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
 #include "merge/toolkit/CommandIds.h"
@@ -37,6 +38,10 @@ class ShapingTest : public EngineTest {
     }
 };
 
+// A change made before the command: lines added after "x", line "y" edited, or lines added and
+// the composite saved.
+enum class Earlier { Nothing, AddLines, EditLine, Save };
+
 struct ShapeCase {
     const char* name;
     std::vector<std::string> a, b;
@@ -46,6 +51,7 @@ struct ShapeCase {
     int cmd;
     Scope scope;
     std::vector<std::string> excludedAfter;
+    Earlier earlier = Earlier::Nothing;
 };
 
 TEST_F(ShapingTest, IncludeExcludeAndToggleChangeTheLinesTheyReach) {
@@ -134,6 +140,48 @@ TEST_F(ShapingTest, IncludeExcludeAndToggleChangeTheLinesTheyReach) {
          MID_INCLUDE_BLOCK,
          SCOPE_BLOCK,
          {}},
+        // The title says "(EDITED)" whenever the composite has unsaved changes, whichever
+        // command made them.
+        {"exclude after Add Lines",
+         a,
+         b,
+         true,
+         {},
+         "a2",
+         MID_EXCLUDE_LINE,
+         SCOPE_LINE,
+         {"a2"},
+         Earlier::AddLines},
+        {"exclude after Edit Line",
+         a,
+         b,
+         true,
+         {},
+         "a3",
+         MID_EXCLUDE_BLOCK,
+         SCOPE_BLOCK,
+         {"a2", "a3"},
+         Earlier::EditLine},
+        {"include on included lines after Add Lines",
+         a,
+         b,
+         true,
+         {},
+         "a2",
+         MID_INCLUDE_BLOCK,
+         SCOPE_BLOCK,
+         {},
+         Earlier::AddLines},
+        {"exclude after a save",
+         a,
+         b,
+         true,
+         {},
+         "a2",
+         MID_EXCLUDE_LINE,
+         SCOPE_LINE,
+         {"a2"},
+         Earlier::Save},
     };
     for (const ShapeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,14 +193,26 @@ TEST_F(ShapingTest, IncludeExcludeAndToggleChangeTheLinesTheyReach) {
         }
         fCompositeChanged = false;
         titles[COMPOSITE] = "Composite";
+        if (c.earlier != Earlier::Nothing) {
+            ASSERT_TRUE(c.earlier == Earlier::EditLine
+                            ? ReplaceLine(engine, line("y"), "edited")
+                            : InsertNewLines(engine, line("x"), "new\n", "\n"));
+        }
+        if (c.earlier == Earlier::Save) {
+            ASSERT_TRUE(engine.SaveFile((dir / "saved").string(), true));
+        }
+        const bool changedBefore = c.earlier == Earlier::AddLines || c.earlier == Earlier::EditLine;
+        EXPECT_EQ(fCompositeChanged, changedBefore);
+        EXPECT_EQ(titles[COMPOSITE], changedBefore ? "Composite (EDITED)" : "Composite");
+        engine.titleLineShown = 0;
 
         shape(c.current, c.cmd, c.scope);
 
         EXPECT_EQ(withFlag(FLAG_EXCLUDED), c.excludedAfter);
-        const bool changed = c.excludedAfter.size() != c.excludedBefore.size();
+        const bool changed = changedBefore || c.excludedAfter.size() != c.excludedBefore.size();
         EXPECT_EQ(fCompositeChanged, changed);
         EXPECT_EQ(titles[COMPOSITE], changed ? "Composite (EDITED)" : "Composite");
-        EXPECT_EQ(engine.titleLineShown, changed ? 1 : 0);
+        EXPECT_EQ(engine.titleLineShown, c.excludedAfter.size() != c.excludedBefore.size() ? 1 : 0);
         EXPECT_EQ(CheckTableInvariants(), "");
         engine.titleLineShown = 0;
         engine.ReleaseMemory();

@@ -10,6 +10,7 @@
 #include "merge/toolkit/StringTable.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -365,6 +366,35 @@ TEST_F(FileDialogTest, OkFollowsWhetherFileAIsNamed) {
     d.efFileA->setText(QStringLiteral("a.txt"));
     QApplication::sendEvent(d.efFileA, &enter);
     EXPECT_EQ(finished, 1);
+}
+
+// The dialog opens with File A's field focused, so a name typed at once lands there, and Tab walks
+// the visible controls only, in reading order, back to File A's field.
+TEST_F(FileDialogTest, OpensOnFileAAndTabsThroughTheVisibleControls) {
+    FileDialog& d = open(root, root);
+    d.setFocus(); // as its callers do
+    d.activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), d.efFileA);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(QApplication::focusWidget(), &typed);
+    EXPECT_EQ(d.efFileA->text(), QStringLiteral("a"));
+
+    // Tab goes forward, Shift+Tab back, each all the way round.
+    const std::vector<QWidget*> order = {d.efFileA, d.efFileB, d.lbFilesA, d.lbDirsA, d.lbFilesB,
+                                         d.lbDirsB, d.pbOk,    d.pbCancel, d.pbHelp};
+    for (bool back : {false, true}) {
+        for (size_t step = 1; step <= order.size(); ++step) {
+            QKeyEvent tab(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                          back ? Qt::ShiftModifier : Qt::NoModifier);
+            QApplication::sendEvent(QApplication::focusWidget(), &tab);
+            const size_t at = back ? order.size() - step : step % order.size();
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_EQ(focused, order[at])
+                << (back ? "Shift+Tab" : "Tab") << " " << step << " reached "
+                << focused->metaObject()->className() << " " << focused->property("helpId").toInt();
+        }
+    }
 }
 
 // A name that is not UTF-8 is shown, picked from a list and stored byte for byte.

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         DisappearCase{"BlockAtTheEnd", true, 4, 0, Qt::NoModifier, "c5", 4, 1}),
     [](const ::testing::TestParamInfo<DisappearCase>& p) { return std::string(p.param.name); });
 
-TEST_F(CompositeCommandsTest, ExcludingMarksTheCompositeEditedOnce) {
+TEST_F(CompositeCommandsTest, ExcludingMarksTheCompositeEditedUntilItIsSaved) {
     open(Lines({"x", "a1", "y"}), Lines({"x", "b1", "y"}));
     down(1);
     press(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
@@ -102,10 +102,16 @@ TEST_F(CompositeCommandsTest, ExcludingMarksTheCompositeEditedOnce) {
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(fCompositeChanged);
     EXPECT_EQ(ReadBytes(files[COMPOSITE]), "x\nb1\ny\n");
-    EXPECT_EQ(frame->staticText->text().toStdString(), "Composite (EDITED)");
+    EXPECT_EQ(frame->staticText->text().toStdString(), "Composite");
     // Marking does not change the composite.
     press(Qt::Key_M, Qt::NoModifier, QStringLiteral("m"));
     EXPECT_FALSE(fCompositeChanged);
+    EXPECT_EQ(frame->staticText->text().toStdString(), "Composite");
+    // The next change after the save marks it again.
+    down(1);
+    press(Qt::Key_X, Qt::ShiftModifier, QStringLiteral("X"));
+    EXPECT_TRUE(fCompositeChanged);
+    EXPECT_EQ(frame->staticText->text().toStdString(), "Composite (EDITED)");
     EXPECT_EQ(CheckTableInvariants(), "");
 }
 

@@ -400,6 +400,42 @@ TEST_F(EditTest, EditingCommandsDoNothingWhileAFileIsShown) {
     EXPECT_FALSE(fCompositeChanged);
 }
 
+// Whichever command changed the composite, the title line says "(EDITED)" through later
+// commands until the composite is saved.
+TEST_F(EditTest, TheTitleSaysEditedUntilTheChangesAreSaved) {
+    const struct {
+        const char* name;
+        int command;
+    } cases[] = {{"Add Lines", MID_ADD_LINES}, {"Edit Line", MID_EDIT_LINE}, {"Paste", MID_PASTE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("x\na1\ny\n", "x\nb1\ny\n");
+        files[COMPOSITE] = (dir / "out").string();
+        offer("text/plain", "p\n");
+        onDialog<QDialog>([](QDialog& d) {
+            if (auto* add = dynamic_cast<AddLineDialog*>(&d)) {
+                add->mleAddLine->insertPlainText(qs("p"));
+                add->pbOk->click();
+            } else if (auto* edit = dynamic_cast<EditLineDialog*>(&d)) {
+                edit->efEditText->setText(qs("edited"));
+                edit->pbOk->click();
+            }
+        });
+        frame->command(c.command);
+        EXPECT_EQ(frame->staticText->text(), qs("Composite (EDITED)"));
+
+        moveTo(2); // a line of one file, a block of its own
+        press(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        ASSERT_EQ(lExcluded, 1);
+        EXPECT_EQ(frame->staticText->text(), qs("Composite (EDITED)"));
+
+        press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(fCompositeChanged);
+        EXPECT_EQ(frame->staticText->text(), qs("Composite"));
+        engine.ReleaseMemory();
+    }
+}
+
 // --- Add Lines ---
 
 struct AddCase {
@@ -472,7 +508,7 @@ TEST_F(EditTest, AddLinesStoresEachBreakAsTheLineEndBefore) {
         EXPECT_EQ(saved(), c.saved);
         EXPECT_EQ(after(ltFreeIndex - 1), CTRL_Z);
         EXPECT_TRUE(fCompositeChanged);
-        EXPECT_EQ(frame->staticText->text(), qs("Composite"));
+        EXPECT_EQ(frame->staticText->text(), qs("Composite (EDITED)"));
         EXPECT_EQ(CheckTableInvariants(), "");
         engine.ReleaseMemory();
     }
@@ -576,7 +612,7 @@ TEST_F(EditTest, EditLineUnchangedGivesTheSameBytes) {
         EXPECT_EQ(after(ltFreeIndex - 1), CTRL_Z);
         EXPECT_EQ(ltViewTopLine, ltLineNext[0]);
         EXPECT_EQ(frame->textCanvas->ltTopLine[COMPOSITE], ltLineNext[0]);
-        EXPECT_EQ(frame->staticText->text(), qs("Composite"));
+        EXPECT_EQ(frame->staticText->text(), qs("Composite (EDITED)"));
         EXPECT_EQ(CheckTableInvariants(), "");
         engine.ReleaseMemory();
     }

@@ -9,9 +9,16 @@
 #include "merge/views/TextCanvas.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QThread>
+
+#include <tuple>
 
 namespace {
 const std::string kA = Lines({"one", "two", "three", "four"});
@@ -79,6 +86,108 @@ TEST_F(FrameTest, DisabledItemsKeysDoNothing) {
     const int32_t row = markerRow();
     press(Qt::Key_A, Qt::AltModifier, QStringLiteral("a"));
     EXPECT_EQ(markerRow(), row);
+}
+
+// While a menu or the menu bar has the keyboard, keys are the menu's: a key the menu does not use
+// runs no accelerator. Once the menu has closed, the same key runs its command.
+// A key as the platform delivers it: to the window that has the keyboard grab (an open menu),
+// else to the focus widget, with the shortcut check first.
+void type(int key, Qt::KeyboardModifiers modifiers, const QString& text = QString()) {
+    QWidget* target = QApplication::activePopupWidget();
+    if (!target)
+        target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QKeyEvent shortcut(QEvent::ShortcutOverride, key, modifiers, text);
+    shortcut.ignore();
+    QApplication::sendEvent(target, &shortcut);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+}
+
+struct MenuKeyCase {
+    const char* name;
+    int menu; // the pull-down opened first; 0: a lone Alt puts the menu bar in keyboard mode
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text;
+    int row = 4; // the marker's row, where the key's command changes something
+};
+
+class MenuKeyTest : public FrameTest, public ::testing::WithParamInterface<MenuKeyCase> {
+  protected:
+    // What any of the cases' commands would change.
+    auto state() const {
+        return std::make_tuple(lExcluded, uoUserOptions.fShowExcludedLines,
+                               uoUserOptions.fShowInformationArea, file, markerRow(),
+                               frame->isVisible());
+    }
+};
+
+TEST_P(MenuKeyTest, KeysTypedIntoAMenuAreTheMenus) {
+    const MenuKeyCase& c = GetParam();
+    open(Lines({"x", "a1", "y", "z"}), Lines({"x", "b1", "y", "z"}));
+    for (int i = 0; i < c.row; ++i)
+        press(Qt::Key_Down);
+    frame->activateWindow();
+    frame->textCanvas->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), frame->textCanvas);
+    if (c.menu) {
+        frame->menuBar()->setActiveAction(frame->menuItem(c.menu));
+        ASSERT_TRUE(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+    } else {
+        type(Qt::Key_Alt, Qt::AltModifier);
+        ASSERT_TRUE(frame->menuBar()->hasFocus());
+    }
+    const auto before = state();
+    type(c.key, c.modifiers, QString::fromUtf8(c.text));
+    deliver();
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(boxes.size(), 0u);
+
+    // Escape gives the keyboard back to the view, where the key runs its command.
+    type(Qt::Key_Escape, Qt::NoModifier);
+    if (QApplication::activePopupWidget() || frame->menuBar()->hasFocus())
+        type(Qt::Key_Escape, Qt::NoModifier);
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), frame->textCanvas);
+    type(c.key, c.modifiers, QString::fromUtf8(c.text));
+    deliver();
+    EXPECT_NE(state(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MenuKeyTest,
+    ::testing::Values(
+        MenuKeyCase{"ViewMenuX", MID_VIEW_MENU, Qt::Key_X, Qt::NoModifier, "x"},
+        MenuKeyCase{"ViewMenuCtrlE", MID_VIEW_MENU, Qt::Key_E, Qt::ControlModifier, "\x05"},
+        MenuKeyCase{"ViewMenuCtrlI", MID_VIEW_MENU, Qt::Key_I, Qt::ControlModifier, "\t"},
+        MenuKeyCase{"FileMenuAltB", MID_FILE_MENU, Qt::Key_B, Qt::AltModifier, "b"},
+        MenuKeyCase{"FileMenuF3", MID_FILE_MENU, Qt::Key_F3, Qt::NoModifier, ""},
+        MenuKeyCase{"HelpMenuShiftX", MID_HELP_MENU, Qt::Key_X, Qt::ShiftModifier, "X"},
+        MenuKeyCase{"MenuBarN", 0, Qt::Key_N, Qt::NoModifier, "n", 2},
+        MenuKeyCase{"MenuBarP", 0, Qt::Key_P, Qt::NoModifier, "p"},
+        MenuKeyCase{"MenuBarS", 0, Qt::Key_S, Qt::NoModifier, "s"}),
+    [](const ::testing::TestParamInfo<MenuKeyCase>& p) { return std::string(p.param.name); });
+
+// The menu bar shows that it has the keyboard: after a lone Alt its first item is drawn
+// highlighted, and Escape draws it plain again.
+TEST_F(FrameTest, TheMenuBarInKeyboardModeShowsItsItem) {
+    open(kA, kB);
+    frame->activateWindow();
+    frame->textCanvas->setFocus();
+    QCoreApplication::processEvents();
+    QMenuBar* bar = frame->menuBar();
+    const QRect item = bar->actionGeometry(frame->menuItem(MID_FILE_MENU));
+    const QImage plain = bar->grab(item).toImage();
+    type(Qt::Key_Alt, Qt::AltModifier);
+    ASSERT_TRUE(bar->hasFocus());
+    EXPECT_NE(bar->grab(item).toImage(), plain);
+    type(Qt::Key_Escape, Qt::NoModifier);
+    ASSERT_FALSE(bar->hasFocus());
+    EXPECT_EQ(bar->grab(item).toImage(), plain);
 }
 
 TEST_F(FrameTest, OptionAnsweredNoKeepsTheCompositeAndTheCheckMark) {
