@@ -1,6 +1,7 @@
 // Saving the composite: its bytes, and a write that never leaves the user with less than before.
 // The new contents go to a temporary file beside the target, which takes the target's place by a
 // rename only once every byte is written, flushed and closed.
+#include "merge/composite/UndoHistory.h"
 #include "merge/engine/LineTables.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/toolkit/MessageBox.h"
@@ -247,6 +248,7 @@ bool MergeEngine::SaveFile(const std::string& fileName, bool fSaveReplace) {
 
     // 7.
     fCompositeChanged = false;
+    undoHistory.markSaved();
     fWritten = true;
     // The rename changed the file's change time: it is read after it, from the file that is now
     // under the name, and kept only when that is still the file just written.

@@ -66,6 +66,13 @@ std::vector<Accelerator> makeTable() {
         // The menu names Ctrl+Ins for Copy and Shift+Ins for Paste; these make the names true.
         key(Qt::Key_Insert, false, true, MID_COPY),
         key(Qt::Key_Insert, true, false, MID_PASTE),
+        // The keys every Linux program shares.
+        key(Qt::Key_C, false, true, MID_COPY),
+        key(Qt::Key_V, false, true, MID_PASTE),
+        key(Qt::Key_Q, false, true, MID_EXIT),
+        key(Qt::Key_Z, false, true, MID_UNDO),
+        key(Qt::Key_Y, false, true, MID_REDO),
+        key(Qt::Key_Z, true, true, MID_REDO),
     };
 }
 

@@ -62,3 +62,6 @@ constexpr int MID_UNMARK_LINE = 472;
 constexpr int MID_UNMARK_ALL = 473;
 constexpr int MID_HELP_INDEX = 32787;
 constexpr int MID_HELP_GENERAL = 32788;
+// Undo and redo of changes to the composite (Edit menu, before Copy).
+constexpr int MID_UNDO = 401;
+constexpr int MID_REDO = 402;
