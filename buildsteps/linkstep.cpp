@@ -1,13 +1,16 @@
 // Link step: links the build's input files into its output files with the tool "link".
 //
 // VX_INPUT and VX_OUTPUT are space-separated file lists; module-definition, map and executable
-// names become link options, all other names are passed as they are.
+// names become link options, all other names are passed as they are. Every name and every
+// argument of the step is one argument of the tool.
 
 #include "buildsteps/BuildStep.h"
 
 #include <cstdio>
 #include <string>
 #include <strings.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,24 +43,30 @@ const char* optionFor(const std::string& word) {
 
 } // namespace
 
-// The options text for a space-separated list of file names: first the recognised names as
-// options, then the other names, each followed by one space and each group in list order.
-// Example: "a.obj b.lib x.def" gives "/DEF:x.def a.obj b.lib ".
-std::string makeLinkOptions(const std::string& list) {
-    std::string options;
-    std::string others;
-    size_t start = 0;
-    while ((start = list.find_first_not_of(' ', start)) != std::string::npos) {
-        size_t end = list.find(' ', start);
-        std::string word = list.substr(start, end - start);
+// The link arguments for a space-separated list of file names: first the recognised names as
+// options, then the other names, each group in list order.
+// Example: "a.obj b.lib x.def" gives "/DEF:x.def", "a.obj", "b.lib".
+std::vector<std::string> makeLinkOptions(const std::string& list) {
+    std::vector<std::string> options;
+    std::vector<std::string> others;
+    for (std::string& word : splitAtSpaces(list)) {
         if (const char* option = optionFor(word)) {
-            options += option + word + ' ';
+            options.push_back(option + word);
         } else {
-            others += word + ' ';
+            others.push_back(std::move(word));
         }
-        start = end;
     }
-    return options + others;
+    options.insert(options.end(), others.begin(), others.end());
+    return options;
+}
+
+// The options as the echoed command line shows them: each followed by one space.
+std::string optionsText(const std::vector<std::string>& options) {
+    std::string text;
+    for (const std::string& option : options) {
+        text += option + ' ';
+    }
+    return text;
 }
 
 int main(int argc, char** argv) {
@@ -65,10 +74,16 @@ int main(int argc, char** argv) {
     if (!readStepInputs(argc, argv, step)) {
         return kStepInputError;
     }
-    std::string inputOptions = makeLinkOptions(step.input);
-    std::string outputOptions = makeLinkOptions(step.output);
+    std::vector<std::string> inputOptions = makeLinkOptions(step.input);
+    std::vector<std::string> outputOptions = makeLinkOptions(step.output);
     // The empty second value leaves two spaces after "link".
-    std::string command = joinWithSpaces({"link", "", step.joined, inputOptions, outputOptions});
+    std::string command = joinWithSpaces(
+        {"link", "", step.joined, optionsText(inputOptions), optionsText(outputOptions)});
     std::printf("Cmd = %s\n", command.c_str());
-    return runCommand(command);
+
+    std::vector<std::string> tool = {"link"};
+    tool.insert(tool.end(), step.words.begin(), step.words.end());
+    tool.insert(tool.end(), inputOptions.begin(), inputOptions.end());
+    tool.insert(tool.end(), outputOptions.begin(), outputOptions.end());
+    return runTool(tool);
 }

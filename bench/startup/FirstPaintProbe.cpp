@@ -28,7 +28,10 @@ class FirstPaint : public QObject {
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // As vxmerge does: Qt sees only the program's name.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     InstallQtMessageBoxes();
     FirstPaint probe;
     app.installEventFilter(&probe);

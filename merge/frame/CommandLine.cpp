@@ -1,5 +1,5 @@
-// The command line: flags, titles, the composite's name and the two file names, and how a name
-// becomes a full path.
+// The command line: flags, titles, the composite's name and the two file names, the usage and
+// version texts, and how a name becomes a full path.
 #include "merge/frame/CommandLine.h"
 
 #include "merge/engine/LineTables.h"
@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <vector>
@@ -20,6 +21,7 @@
 namespace {
 constexpr int STR_NEEDS_PARAMETER = 80;
 constexpr int STR_NOT_A_FLAG = 81;
+constexpr int STR_PRODUCT_LINE = 137;
 constexpr int STR_ERROR = 112;
 constexpr int STR_WARNING = 113;
 constexpr int MSG_NOT_FOUND = 0;
@@ -39,6 +41,33 @@ void flagError(void* owner, int stringId, const std::string& flag) {
                     .helpId = stringId});
 }
 
+constexpr FlagDescription kFlags[] = {
+    {"-nologo", nullptr, "start without the product window"},
+    {"-replace", nullptr, "save the composite over an existing file without asking"},
+    {"-titlea", "TITLE", "show TITLE in place of file A's name"},
+    {"-titleb", "TITLE", "show TITLE in place of file B's name"},
+    {"-out", "FILE", "save the composite as FILE"},
+};
+
+// The requests answered without a window, each with the flag texts the usage shows for it.
+constexpr FlagDescription kRequests[] = {
+    {"-h, --help", nullptr, "print this text and end"},
+    {"--version", nullptr, "print the name and version and end"},
+};
+
+// "  -flag PARAMETER   text" lines, the texts in one column.
+std::string flagLines(std::span<const FlagDescription> flags, size_t column) {
+    std::string lines;
+    for (const FlagDescription& flag : flags) {
+        std::string left = std::string("  ") + flag.flag;
+        if (flag.parameter)
+            left += std::string(" ") + flag.parameter;
+        left.resize(std::max(column, left.size() + 2), ' ');
+        lines += left + flag.text + "\n";
+    }
+    return lines;
+}
+
 void fileWarning(void* owner, const std::string& text) {
     ShowMessageBox({.owner = owner,
                     .title = LoadString(STR_WARNING),
@@ -47,6 +76,47 @@ void fileWarning(void* owner, const std::string& text) {
                     .helpId = 0});
 }
 } // namespace
+
+std::span<const FlagDescription> CommandLineFlags() {
+    return kFlags;
+}
+
+std::string UsageText() {
+    constexpr size_t kTextColumn = 18;
+    std::string text = "Usage: vxmerge [FLAG]... [FILE-A [FILE-B]]\n";
+    text += std::string(LoadString(STR_PRODUCT_LINE)) + "\n\n";
+    text += "Compares FILE-A with FILE-B line by line in a window, where a merged third\n"
+            "file, the composite, is shaped and saved. With fewer than two names, or a name\n"
+            "that cannot be compared, the Open Files dialog asks for them. A directory as\n"
+            "FILE-B means the file of FILE-A's name in that directory.\n\n";
+    text += "Flags, in small letters or capitals, mixed with the names in any order:\n";
+    text += flagLines(kFlags, kTextColumn);
+    text += flagLines(kRequests, kTextColumn);
+    text += "A flag's parameter is the next argument and must not begin with \"-\".\n"
+            "A flag that is not known or lacks its parameter is reported in a box, and the\n"
+            "program ends.\n\n";
+    text += "Exit codes:\n"
+            "  0    the window was closed, or the program ended after reporting a wrong flag\n"
+            "       or a file that cannot be compared, or after a cancelled Open Files dialog\n"
+            "  1    this text or the version could not be written\n"
+            "  255  the help file vxmerge.hlp was not found\n";
+    return text;
+}
+
+std::string VersionText() {
+    return std::string("Varnix Merge ") + VX_VERSION + "\n";
+}
+
+std::optional<std::string> RequestedText(const std::vector<std::string>& arguments) {
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const std::string arg = lowerCase(arguments[i]);
+        if (arg == "-h" || arg == "--help")
+            return UsageText();
+        if (arg == "--version")
+            return VersionText();
+    }
+    return std::nullopt;
+}
 
 int MergeFrame::processFlags(const std::vector<std::string>& arguments) {
     TRACE_FUNCTION("MergeFrame::processFlags()");

@@ -1,6 +1,32 @@
-// How the names of the command line and of the Open Files dialog become full paths.
+// The command line: the flags it knows and the texts it prints, and how the names of the command
+// line and of the Open Files dialog become full paths.
 #pragma once
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
+
+// One flag of MergeFrame::processFlags, as the usage text describes it.
+struct FlagDescription {
+    const char* flag;      // in small letters; capitals are accepted as well
+    const char* parameter; // the name of its parameter, null when it takes none
+    const char* text;      // what it does, in a few words
+};
+
+// Every flag MergeFrame::processFlags knows, in the order the usage text lists them. A new flag
+// gets a row here and its branch in processFlags.
+std::span<const FlagDescription> CommandLineFlags();
+
+// What "-h" or "--help" prints: the form of the command line, each flag, the exit codes.
+std::string UsageText();
+
+// What "--version" prints: the product's name and version.
+std::string VersionText();
+
+// The text the command line asks for in place of a window: the usage when an argument is "-h"
+// or "--help", the version when it is "--version" (any case; the first such argument counts,
+// wherever it stands), otherwise nothing.
+std::optional<std::string> RequestedText(const std::vector<std::string>& arguments);
 
 // Makes `fileName` a full path (a relative name lies in the current directory; "." and ".." are
 // folded without following links) and classifies it: 0 an existing regular file, 3 a directory

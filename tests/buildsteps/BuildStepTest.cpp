@@ -48,6 +48,8 @@ class BuildStepTest : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
+    std::filesystem::path toolPath(const char* name) const { return dir_ / name; }
+
     // Runs `program` with `args` and only the given variables set (besides PATH and the fake
     // tool's), and collects what it wrote to standard output.
     StepRun runStep(const char* program, const std::vector<std::string>& args,
@@ -121,6 +123,31 @@ class BuildStepTest : public ::testing::Test {
 using Words = std::vector<std::string>;
 const std::optional<std::string> kUnset;
 
+// The words of a space-separated list, runs of spaces giving no empty words.
+Words splitAtSpaces(const std::string& list) {
+    Words words;
+    std::istringstream stream(list);
+    for (std::string word; std::getline(stream, word, ' ');) {
+        if (!word.empty()) {
+            words.push_back(word);
+        }
+    }
+    return words;
+}
+
+// The tool's arguments as its log holds them: one line each, so an argument with a line break
+// in it takes two lines.
+std::optional<Words> logLines(const Words& arguments) {
+    Words lines;
+    for (const std::string& argument : arguments) {
+        std::istringstream stream(argument);
+        for (std::string line; std::getline(stream, line);) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
 struct StepCase {
     const char* name;
     const char* program;
@@ -167,8 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "Cmd = link  /nologo /map opt  /DEF:x.def a.obj b.lib  /MAP:x.map /OUT:y.exe "
                  "/DEF:z.def \n" +
                      kTool,
-                 Words{"link", "/nologo", "/map", "opt", "/DEF:x.def", "a.obj", "b.lib",
-                       "/MAP:x.map", "/OUT:y.exe", "/DEF:z.def"},
+                 // An argument with a space is still one argument of the tool.
+                 Words{"link", "/nologo", "/map opt", "/DEF:x.def", "a.obj", "b.lib", "/MAP:x.map",
+                       "/OUT:y.exe", "/DEF:z.def"},
                  0},
         StepCase{
             "LinkExtensionsByCaseAndByLastDotOfTheName",
@@ -245,37 +273,76 @@ INSTANTIATE_TEST_SUITE_P(
                  20}),
     [](const auto& row) { return std::string(row.param.name); });
 
-// No step ends with 0 unless its tool did: an exit status passes through unchanged, and a command
-// killed by a signal gives 128 + the signal number. A tool killed by a signal may reach the step
-// only as the shell's exit status (128 + the number), so the rows with a `shellSignal` end the
-// shell itself by the signal after the tool, which the step must see as such.
+// No step ends with 0 unless its tool did: an exit status passes through unchanged, and a tool
+// killed by a signal gives 128 + the signal number.
 TEST_F(BuildStepTest, ToolStatusBecomesTheStepExitCode) {
     struct Row {
         int toolExit;
         std::string toolSignal;
-        std::string shellSignal;
         int exitCode;
     };
-    // The shell ends itself; what follows on the command line never runs.
-    auto endingTheShell = [](const std::string& signal) {
-        return Words{"; ulimit -c 0; kill -s " + signal + " $$;"};
-    };
-    for (const char* signal : {"TERM", "SEGV"}) { // as the steps' `system` sees such a command
-        int status = std::system(("ulimit -c 0; kill -s " + std::string(signal) + " $$").c_str());
-        ASSERT_TRUE(WIFSIGNALED(status)) << signal << ": the shell did not end by the signal";
-    }
     for (const char* program : {LINKSTEP_PATH, COMPILESTEP_PATH}) {
-        for (const Row& row :
-             {Row{0, "", "", 0}, Row{1, "", "", 1}, Row{3, "", "", 3}, Row{20, "", "", 20},
-              Row{255, "", "", 255}, Row{0, "TERM", "", 128 + SIGTERM},
-              Row{0, "SEGV", "", 128 + SIGSEGV}, Row{0, "KILL", "", 128 + SIGKILL},
-              Row{0, "", "TERM", 128 + SIGTERM}, Row{0, "", "SEGV", 128 + SIGSEGV}}) {
-            Words args = row.shellSignal.empty() ? Words{} : endingTheShell(row.shellSignal);
-            StepRun run = runStep(program, args, "a", "b", row.toolExit, row.toolSignal);
+        for (const Row& row : {Row{0, "", 0}, Row{1, "", 1}, Row{3, "", 3}, Row{20, "", 20},
+                               Row{255, "", 255}, Row{0, "TERM", 128 + SIGTERM},
+                               Row{0, "SEGV", 128 + SIGSEGV}, Row{0, "KILL", 128 + SIGKILL}}) {
+            StepRun run = runStep(program, {}, "a", "b", row.toolExit, row.toolSignal);
             EXPECT_EQ(run.exitCode, row.exitCode)
-                << program << " exit " << row.toolExit << " signal " << row.toolSignal
-                << " shell signal " << row.shellSignal;
+                << program << " exit " << row.toolExit << " signal " << row.toolSignal;
             EXPECT_TRUE(run.tool.has_value()) << "the tool did not run";
+        }
+    }
+}
+
+// A tool that is not there gives 127, one that cannot be executed 126, as a shell would say;
+// the command line is echoed first all the same.
+TEST_F(BuildStepTest, ToolThatCannotRun) {
+    std::filesystem::permissions(toolPath("cl"), std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::owner_write);
+    StepRun run = runStep(COMPILESTEP_PATH, {}, "a.c", "a.o");
+    EXPECT_EQ(run.exitCode, 126);
+    EXPECT_EQ(run.out, "cl /c  /Foa.o a.c\n");
+    std::filesystem::remove(toolPath("cl"));
+    run = runStep(COMPILESTEP_PATH, {}, "a.c", "a.o");
+    EXPECT_EQ(run.exitCode, 127);
+    EXPECT_EQ(run.out, "cl /c  /Foa.o a.c\n");
+    EXPECT_FALSE(run.tool.has_value());
+}
+
+// Whatever the variables and arguments hold reaches the tool as data: no shell reads it, so
+// nothing in it runs a command, expands or globs.
+TEST_F(BuildStepTest, ValuesAreNeverShellSyntax) {
+    const std::string m = toolPath("PWNED").string(); // made only when a value runs a command
+    const std::string payloads[] = {"x; touch " + m, "$(touch " + m + ")`touch " + m + "`",
+                                    "x|touch " + m + "&&touch " + m, "x\ntouch " + m,
+                                    "'\"; touch " + m + "; * $HOME ~ >" + m};
+    enum Place { kInput, kOutput, kArgument };
+    for (const std::string& payload : payloads) {
+        for (Place place : {kInput, kOutput, kArgument}) {
+            SCOPED_TRACE(payload + " in place " + std::to_string(place));
+            std::string input = place == kInput ? payload : "a.c";
+            std::string output = place == kOutput ? payload : "a.o";
+            Words args = place == kArgument ? Words{payload} : Words{};
+
+            StepRun compile = runStep(COMPILESTEP_PATH, args, input, output);
+            Words expected = {"cl", "/c"};
+            expected.insert(expected.end(), args.begin(), args.end());
+            expected.push_back("/Fo" + output);
+            expected.push_back(input);
+            EXPECT_EQ(compile.tool, logLines(expected));
+            EXPECT_EQ(compile.exitCode, 0);
+
+            // The link step's lists are split at spaces, and only there.
+            StepRun link = runStep(LINKSTEP_PATH, args, input, output);
+            expected = {"link"};
+            expected.insert(expected.end(), args.begin(), args.end());
+            for (const std::string& list : {input, output}) {
+                for (std::string& word : splitAtSpaces(list)) {
+                    expected.push_back(std::move(word));
+                }
+            }
+            EXPECT_EQ(link.tool, logLines(expected));
+            EXPECT_EQ(link.exitCode, 0);
+            EXPECT_FALSE(std::filesystem::exists(m)) << "a value ran a command";
         }
     }
 }

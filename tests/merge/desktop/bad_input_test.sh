@@ -121,6 +121,7 @@ chmod -R a+rX "$f" 2>/dev/null; chmod 000 "$f/unreadable.txt"
 # --- Keys of each case ---
 exit_now() { answer 'Varnix Merge.*' F3; }
 cancel_open() { answer 'Open Files' Escape; }
+dismiss_error() { answer 'Error' Return; }
 dismiss_warning() { answer 'Warning' Return; }
 delete_then_rebuild() {
     timeout 30 xdotool search --sync --onlyvisible --name '^Varnix Merge.*' >/dev/null
@@ -149,6 +150,11 @@ if [ ${#as_user[@]} -gt 0 ] || [ "$(id -u)" -ne 0 ]; then
 fi
 run_case deleted-before-rebuild 0 "Dialog: Open Files" delete_then_rebuild \
     -- "$work/deleted/a.txt" "$work/deleted/b.txt"
+# Qt's own options are not the program's: each is a flag it does not know.
+run_case qt-option-reverse 0 "Box: Error: '-reverse' is not a valid flag." dismiss_error \
+    -- -reverse "$f/a.txt" "$f/b.txt"
+run_case qt-option-title 0 "Box: Error: '-title' is not a valid flag." dismiss_error \
+    -- -title X "$f/a.txt" "$f/b.txt"
 run_case empty 0 "Box: Warning: $f/empty.txt is empty." dismiss_warning -- "$f/a.txt" "$f/empty.txt"
 run_case nul-bytes 0 "UM_TABLES_MADE" exit_now -- "$f/nul-a.bin" "$f/nul-b.bin"
 run_case hundred-mb-line 0 "UM_TABLES_MADE" exit_now -- "$f/long-line.txt" "$f/b.txt"

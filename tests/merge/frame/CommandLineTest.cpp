@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <regex>
+#include <sstream>
 
 namespace {
 struct FlagCase {
@@ -69,6 +72,61 @@ TEST_F(FrameTest, NoLogoAndReplaceNeedNoParameter) {
     EXPECT_EQ(frame->processFlags({"vxmerge", "-NoLogo", "a", "-replace", "b"}), 3);
     EXPECT_TRUE(fNoLogo);
     EXPECT_TRUE(fReplace);
+}
+
+// The usage lists exactly what processFlags knows: every described flag is accepted, with its
+// parameter when it takes one.
+TEST_F(FrameTest, EveryDescribedFlagIsKnownAndInTheUsage) {
+    const std::string usage = UsageText();
+    for (const FlagDescription& flag : CommandLineFlags()) {
+        SCOPED_TRACE(flag.flag);
+        std::vector<std::string> arguments{"vxmerge", flag.flag};
+        if (flag.parameter)
+            arguments.push_back("x");
+        arguments.push_back("a.c");
+        EXPECT_EQ(frame->processFlags(arguments), 2);
+        EXPECT_TRUE(boxes.empty());
+        std::string shown = std::string("  ") + flag.flag;
+        if (flag.parameter)
+            shown += std::string(" ") + flag.parameter;
+        EXPECT_NE(usage.find(shown + "  "), std::string::npos);
+        EXPECT_NE(usage.find(flag.text), std::string::npos);
+    }
+    // Fits a terminal.
+    std::istringstream lines(usage);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
+    EXPECT_EQ(usage.rfind("Usage: vxmerge ", 0), 0u);
+    for (const char* text : {"-h, --help", "--version", "\n  0 ", "\n  255 "})
+        EXPECT_NE(usage.find(text), std::string::npos) << text;
+}
+
+TEST(RequestedTextTest, HelpAndVersionWhereverTheyStand) {
+    const std::string usage = UsageText();
+    const std::string version = VersionText();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<std::string> text;
+    } cases[] = {
+        {{"--help"}, usage},
+        {{"-h"}, usage},
+        {{"a.c", "b.c", "--HELP"}, usage},
+        {{"-titlea", "-H"}, usage},
+        {{"--version", "-h"}, version},
+        {{"-h", "--version"}, usage},
+        {{"-foo", "--version"}, version},
+        {{"a.c", "b.c"}, std::nullopt},
+        {{"-help"}, std::nullopt},
+        {{"-hx", "--help=x", "h"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments{"vxmerge"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(RequestedText(arguments), c.text) << ::testing::PrintToString(c.arguments);
+    }
+    EXPECT_EQ(RequestedText({"--help"}), std::nullopt) << "argument 0 is the program";
+    EXPECT_TRUE(std::regex_match(version, std::regex("Varnix Merge [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << version;
 }
 
 TEST_F(FrameTest, MakeFullPathClassifiesWhatIsThere) {
