@@ -205,8 +205,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    auto dir = std::filesystem::temp_directory_path() /
-               ("vxmerge-undo-bench-" + std::to_string(getpid()));
+    auto dir =
+        std::filesystem::temp_directory_path() / ("vxmerge-undo-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     for (const auto& pair : StandardFilePairs()) {
         if (CountLines(pair.a) + CountLines(pair.b) < 60000)
@@ -222,8 +222,7 @@ int main(int argc, char** argv) {
     for (const auto& pair : pairFiles()) {
         benchmark::RegisterBenchmark(("ExcludeFileA/" + pair.name).c_str(), BM_ExcludeFileA, &pair)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("UndoFileA/" + pair.name).c_str(), BM_UndoFileA, &pair,
-                                     false)
+        benchmark::RegisterBenchmark(("UndoFileA/" + pair.name).c_str(), BM_UndoFileA, &pair, false)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("RedoFileA/" + pair.name).c_str(), BM_UndoFileA, &pair, true)
             ->Unit(benchmark::kMillisecond);

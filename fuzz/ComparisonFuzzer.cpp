@@ -343,9 +343,9 @@ void ReplayChange(Model& model, const Change& change, bool redo, std::vector<uin
             model.keptMark[static_cast<size_t>(lt)] = fFlag[lt] & FLAG_MARKED;
     for (LineIndex lt : order) {
         const auto at = static_cast<size_t>(lt);
-        uint8_t mark = inList[at]            ? fFlag[lt] & FLAG_MARKED
+        uint8_t mark = inList[at]                       ? fFlag[lt] & FLAG_MARKED
                        : lt == entering && leaving != 0 ? fFlag[leaving] & FLAG_MARKED
-                                            : model.keptMark[at];
+                                                        : model.keptMark[at];
         expected[at] = static_cast<uint8_t>(excluded[at] | mark);
     }
     model.order = order;
@@ -386,17 +386,15 @@ std::string RunStep(MergeEngine& engine, Model& model, const Step& step) {
         }
         const LineIndex focus = redo ? engine.Redo() : engine.Undo();
         if (!possible && focus != 0)
-            return "nothing to undo or redo, but the change reached line " +
-                   std::to_string(focus);
+            return "nothing to undo or redo, but the change reached line " + std::to_string(focus);
         if (possible && (focus == 0) != model.order.empty())
             return "the change reached line " + std::to_string(focus);
-        if (focus != 0 && std::find(model.order.begin(), model.order.end(), focus) ==
-                              model.order.end())
+        if (focus != 0 &&
+            std::find(model.order.begin(), model.order.end(), focus) == model.order.end())
             return "the change reached line " + std::to_string(focus) + ", not in the list";
-        if (ltViewTopLine != 0 && std::find(model.order.begin(), model.order.end(),
-                                            ltViewTopLine) == model.order.end())
-            return "the view's top line " + std::to_string(ltViewTopLine) +
-                   " is not in the list";
+        if (ltViewTopLine != 0 &&
+            std::find(model.order.begin(), model.order.end(), ltViewTopLine) == model.order.end())
+            return "the view's top line " + std::to_string(ltViewTopLine) + " is not in the list";
         if (fCompositeChanged != (model.done != 0))
             return std::string("after ") + (redo ? "redo" : "undo") + " to step " +
                    std::to_string(model.done) + " the composite is " +

@@ -22,12 +22,12 @@ class UndoHistory {
     };
     struct Step {
         enum Kind : uint8_t { Flags, Insert, Replace } kind = Flags;
-        int command = 0;     // the command that made the change (431 to 452, 42, 48 or 49)
-        LineIndex line = 0;  // Flags: the first line changed; Insert: the first new line;
-                             // Replace: the line that was replaced
-        LineIndex other = 0; // Insert: the line the new lines follow (0: the head); Replace: the
-                             // new line that took its place
-        int32_t count = 0;   // Insert: the number of new lines
+        int command = 0;       // the command that made the change (431 to 452, 42, 48 or 49)
+        LineIndex line = 0;    // Flags: the first line changed; Insert: the first new line;
+                               // Replace: the line that was replaced
+        LineIndex other = 0;   // Insert: the line the new lines follow (0: the head); Replace: the
+                               // new line that took its place
+        int32_t count = 0;     // Insert: the number of new lines
         std::vector<Run> runs; // Flags: every line whose excluded bit flipped
         // Insert, while undone: those new lines that had flags, with them, given back on redo.
         std::vector<std::pair<LineIndex, uint8_t>> keptFlags;
@@ -70,7 +70,7 @@ class UndoHistory {
     void push(Step step);
 
     std::vector<Step> steps_;
-    size_t position_ = 0;     // steps_[0, position_) are done, the rest undone
+    size_t position_ = 0;      // steps_[0, position_) are done, the rest undone
     std::ptrdiff_t saved_ = 0; // position of the saved state; -1 once no position holds it
     Step pending_{};           // the Flags step being recorded
     bool open_ = false;        // pending_ is open
