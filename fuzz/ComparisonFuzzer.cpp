@@ -220,6 +220,7 @@ struct Model {
     std::vector<Change> changes;   // the history: changes[0, done) are done, the rest undone
     size_t done = 0;
     std::vector<uint8_t> keptMark; // marked bits of lines an undo or redo took out of the list
+    bool endsWithCtrlZ = false;    // file A or B held a Ctrl-Z
 
     // The line end that new lines after `ltPrev` take: that of the nearest line at or before it
     // in the list that has one, else LF.
@@ -246,7 +247,7 @@ struct Model {
 
     // The saved file: every line that is not excluded, a run of adjacent CRs as one CR, a line
     // without an end followed by another line given the nearest earlier line end (else LF),
-    // and one Ctrl-Z after the last line.
+    // and one Ctrl-Z after the last line when file A or B held one.
     std::string saved() const {
         std::string out;
         std::string_view lastEnd = "\n";
@@ -265,7 +266,8 @@ struct Model {
                 lastEnd = EndsWith(line, "\r\n") ? "\r\n" : "\n";
             out += line;
         }
-        out += CTRL_Z;
+        if (endsWithCtrlZ)
+            out += CTRL_Z;
         return out;
     }
 
@@ -644,6 +646,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     model.text.emplace_back();
     AppendLines(input.fileA, model.text);
     AppendLines(input.fileB, model.text);
+    model.endsWithCtrlZ = input.fileA.find(CTRL_Z) != std::string_view::npos ||
+                          input.fileB.find(CTRL_Z) != std::string_view::npos;
     for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt])
         model.order.push_back(lt);
     Check("save", CheckSaved(model));

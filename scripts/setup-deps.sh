@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake g++ make qt6-base-dev fonts-dejavu-core)
 if [ "${1:-}" = "--tests" ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev diffutils xvfb xauth xdotool xclip
-               imagemagick clang)
+               imagemagick clang attr)
     # The fuzzer's runtime comes with the clang of the same major version.
     clang_major=$(clang --version 2>/dev/null | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
     packages+=("libclang-rt-${clang_major:-14}-dev")

@@ -1,6 +1,9 @@
 // Saving the composite: its bytes, and a write that never leaves the user with less than before.
-// The new contents go to a temporary file beside the target, which takes the target's place by a
-// rename only once every byte is written, flushed and closed.
+// As a rule the new contents go to a temporary file beside the target, which takes the target's
+// place by a rename only once every byte is written, flushed and closed. A rename gives the name a
+// new file, though: where that would lose what the old file was (its other names, its owner or
+// group, its extended attributes) or the directory takes no new file, the target is written in
+// place instead, after a copy of its old contents was kept, which is put back on any failure.
 #include "merge/composite/UndoHistory.h"
 #include "merge/engine/LineTables.h"
 #include "merge/engine/MergeEngine.h"
@@ -16,6 +19,7 @@
 #include <memory>
 #include <new>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +29,8 @@ constexpr int MSG_UNABLE_TO_OPEN = 1;
 constexpr int MSG_UNABLE_TO_WRITE = 3;
 constexpr int MSG_UNABLE_TO_CLOSE = 4;
 constexpr int MSG_ALREADY_EXISTS = 7;
+constexpr int MSG_WRITE_UNDONE = 16; // unable to write, the old contents put back
+constexpr int MSG_OLD_KEPT_IN = 17;  // unable to write, the old contents kept in another file
 constexpr int kMaxLinkDepth = 40;
 
 // The file the composite was last written to, as it was right after the save: after a save,
@@ -92,18 +98,37 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Writes all `size` bytes, resuming after interruptions and partial writes.
-bool WriteAll(int fd, const char* data, uint64_t size) {
+// Writes all `size` bytes at `offset`, resuming after interruptions and partial writes.
+bool WriteAt(int fd, const char* data, uint64_t size, off_t offset) {
     while (size > 0) {
-        const ssize_t n = write(fd, data, size);
+        const ssize_t n = pwrite(fd, data, size, offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         data += n;
         size -= static_cast<uint64_t>(n);
+        offset += n;
     }
     return true;
+}
+
+// Copies the whole of file `from` into `to` at the same offsets; `copied` is its length. Any
+// bytes of `to` past that length stay.
+bool CopyContents(int from, int to, off_t& copied) {
+    char block[1 << 16];
+    for (copied = 0;;) {
+        const ssize_t n = pread(from, block, sizeof block, copied);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (!WriteAt(to, block, static_cast<uint64_t>(n), copied))
+            return false;
+        copied += n;
+    }
 }
 
 // A file-size limit makes a write fail with EFBIG instead of ending the program with the user's
@@ -130,10 +155,87 @@ mode_t NewFileMode() {
     umask(mask);
     return 0666 & ~mask;
 }
+
+// Extended attributes (access control lists and security labels among them) stay with an inode;
+// a new file would not have them.
+bool HasExtendedAttributes(const std::string& path) {
+    return listxattr(path.c_str(), nullptr, 0) > 0;
+}
+
+std::string TemporaryDirectory() {
+    const char* tmp = getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
+// How writing in place ended: `message` 0 when saved, else the catalog message to show, with
+// `keptIn` naming the copy of the old contents when they could not be put back.
+struct InPlaceResult {
+    int message = 0;
+    std::string keptIn;
+    struct stat saved = {};
+};
+
+// Writes `data` into the file `target` itself, so that it keeps its inode. Its old contents are
+// first copied to a new file beside it, else in the temporary directory; without that copy it is
+// not touched. On any failure the copy is written back, and removed once that worked: the file is
+// never left shorter or mixed.
+InPlaceResult WriteInPlace(const std::string& target, const char* data, uint64_t size) {
+    InPlaceResult result;
+    const int fd = open(target.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        result.message = MSG_UNABLE_TO_OPEN;
+        return result;
+    }
+    std::string copy = DirectoryOf(target) + "/.vxmerge-backup-XXXXXX";
+    int copyFd = mkostemp(copy.data(), O_CLOEXEC);
+    if (copyFd < 0) {
+        copy = TemporaryDirectory() + "/vxmerge-backup-XXXXXX";
+        copyFd = mkostemp(copy.data(), O_CLOEXEC);
+    }
+    IgnoreFileSizeSignal ignoreLimit;
+    off_t oldSize = 0;
+    if (copyFd < 0 || !CopyContents(fd, copyFd, oldSize) || fsync(copyFd) != 0) {
+        if (copyFd >= 0) {
+            close(copyFd);
+            unlink(copy.c_str());
+        }
+        close(fd);
+        result.message = MSG_UNABLE_TO_WRITE;
+        return result;
+    }
+
+    // The new contents over the old ones, then the length: the blocks of the old contents stay
+    // the file's until it is complete, so a full disk cannot take them away meanwhile.
+    auto putBack = [&](int targetFd) {
+        off_t restored = 0;
+        return targetFd >= 0 && CopyContents(copyFd, targetFd, restored) && restored == oldSize &&
+               ftruncate(targetFd, oldSize) == 0 && fsync(targetFd) == 0;
+    };
+    bool written = WriteAt(fd, data, size, 0) && ftruncate(fd, static_cast<off_t>(size)) == 0 &&
+                   fsync(fd) == 0 && fstat(fd, &result.saved) == 0;
+    bool restored = !written && putBack(fd);
+    if (close(fd) != 0 && written) {
+        written = false;
+        const int again = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        restored = putBack(again);
+        if (again >= 0)
+            close(again);
+    }
+    if (!written) {
+        result.message = restored ? MSG_WRITE_UNDONE : MSG_OLD_KEPT_IN;
+        if (!restored)
+            result.keptIn = copy;
+    }
+    close(copyFd);
+    if (result.keptIn.empty())
+        unlink(copy.c_str());
+    return result;
+}
 } // namespace
 
-// Example: lines "a\r\r\n" and "b" (no line end) and "c\n", the second excluded:
-// "a\r\n" "c\n" and the Ctrl-Z. Lines "x" (no end) and "y\n" after "w\r\n": "w\r\nx\r\ny\n".
+// Example: lines "a\r\r\n" and "b" (no line end) and "c\n", the second excluded: "a\r\n" "c\n",
+// and a Ctrl-Z after them when file A or B had one. Lines "x" (no end) and "y\n" after "w\r\n":
+// "w\r\nx\r\ny\n".
 uint64_t MergeEngine::FormatComposite(char* out) {
     uint64_t n = 0;
     auto put = [&](char c) {
@@ -164,7 +266,8 @@ uint64_t MergeEngine::FormatComposite(char* out) {
             afterCR = *p == '\r';
         }
     }
-    put(CTRL_Z);
+    if (fEndsWithCtrlZ)
+        put(CTRL_Z);
     return n;
 }
 
@@ -203,9 +306,40 @@ bool MergeEngine::SaveFile(const std::string& fileName, bool fSaveReplace) {
         return false;
     }
 
+    // A new file under the name only when it can have all the old one had: one name, no
+    // extended attributes, the same owner and group, in a directory that takes a new file.
     const std::string directory = DirectoryOf(target);
+    bool inPlace = exists && (st.st_nlink > 1 || HasExtendedAttributes(target));
     std::string temp = directory + "/.vxmerge-composite-XXXXXX";
-    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    int fd = -1;
+    if (!inPlace) {
+        fd = mkostemp(temp.data(), O_CLOEXEC);
+        struct stat made;
+        if (fd >= 0 && exists &&
+            (fstat(fd, &made) != 0 || made.st_uid != st.st_uid || made.st_gid != st.st_gid)) {
+            close(fd);
+            unlink(temp.c_str());
+            fd = -1;
+        }
+        inPlace = fd < 0 && exists;
+    }
+    if (inPlace) {
+        const InPlaceResult result = WriteInPlace(target, buffer.get(), size);
+        if (result.message != 0) {
+            ShowMessageBox({.owner = frameWindow(),
+                            .title = LoadString(STR_ERROR),
+                            .text = GetMessage(result.message, {fileName, result.keptIn}),
+                            .buttons = MsgButtons::Ok,
+                            .icon = MsgIcon::Error,
+                            .helpId = 0});
+            return false;
+        }
+        fCompositeChanged = false;
+        undoHistory.markSaved();
+        fWritten = true;
+        lastWritten = IdentityOf(result.saved);
+        return true;
+    }
     if (fd < 0) {
         ShowSaveBox(frameWindow(), STR_ERROR, MSG_UNABLE_TO_OPEN, fileName, MsgButtons::Ok,
                     MsgIcon::Error);
@@ -217,7 +351,7 @@ bool MergeEngine::SaveFile(const std::string& fileName, bool fSaveReplace) {
     bool written;
     {
         IgnoreFileSizeSignal ignoreLimit;
-        written = WriteAll(fd, buffer.get(), size) && fsync(fd) == 0;
+        written = WriteAt(fd, buffer.get(), size, 0) && fsync(fd) == 0;
     }
     if (!written) {
         close(fd);

@@ -28,6 +28,7 @@ int32_t lMaxLines = 0;
 bool fCompositeChanged = false;
 bool fTablesValid = false;
 bool fWritten = false;
+bool fEndsWithCtrlZ = false;
 int32_t fsTableAction = TABLE_ACTION_BUILD;
 char pWriteLine[kWriteLineSize] = {};
 std::string files[3];

@@ -64,6 +64,7 @@ extern int32_t lMaxLines;               // the larger of the two file line count
 extern bool fCompositeChanged;          // the composite has unsaved changes
 extern bool fTablesValid;               // the tables are complete and may be used
 extern bool fWritten;                   // the composite has been written at least once
+extern bool fEndsWithCtrlZ;             // file A or B had a Ctrl-Z; the saved file ends in one
 extern int32_t fsTableAction;           // TABLE_ACTION_BUILD or TABLE_ACTION_CLOSING
 extern char pWriteLine[kWriteLineSize]; // display line being rendered, or a build's failure text
 extern std::string files[3];            // file names by FileNumber

@@ -65,6 +65,9 @@ bool MergeEngine::ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t*
     if (bytesRead < *pulFileLength) // the file shrank since it was opened
         *pulFileLength = static_cast<uint32_t>(bytesRead);
     stream.close();
+    // A Ctrl-Z ends a file's text; a file that had one gives the saved composite one at its end.
+    if (std::memchr(pchStartMem, CTRL_Z, *pulFileLength))
+        fEndsWithCtrlZ = true;
     // A file that shrank to nothing is as empty as one that starts with a Ctrl-Z.
     if (IsEmptyText(pchStartMem, *pulFileLength)) {
         TRACE_TEXT("File is empty");

@@ -43,6 +43,7 @@ int MergeEngine::CreateTables() {
     fTablesValid = false;
     ReleaseMemory();
     pWriteLine[0] = '\0';
+    fEndsWithCtrlZ = false;
 
     // 2. Load both files.
     InputFileStream streamA, streamB;

@@ -92,6 +92,8 @@ std::string pairedWording(int number, const std::vector<std::string>& inserts) {
         firstInsert = 1;
     } else if (number >= 9 && number <= 15) {
         stringId = 64 + (number - 9);
+    } else if (number == 16 || number == 17) {
+        stringId = 96 + (number - 16);
     } else {
         return {};
     }

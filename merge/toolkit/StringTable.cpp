@@ -62,6 +62,10 @@ const std::map<int, const char*>& table() {
         {93, "Extra parameters were supplied and will be ignored."},
         {94, "Help is not available.\n\n%s could not be loaded."},
         {95, "Cannot compare a file to itself.  Please specify file names that are not identical."},
+        // Wording of catalog messages 16 and 17: a save into the file itself failed.
+        {96, "Unable to write %s.  Its earlier contents were put back."},
+        {97,
+         "Unable to write %s.  Its earlier contents could not be put back; they are kept in %s."},
         {109, "Do you want to save the changed composite?"},
         {110, "This action will rebuild the composite file, discarding any changes you have made.  "
               "Do you want to continue?"},

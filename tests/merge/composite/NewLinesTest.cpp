@@ -49,7 +49,7 @@ TEST_F(NewLinesTest, ANewLineTakesTheEndOfTheNearestEarlierLineThatHasOne) {
         }
         EXPECT_EQ(NewLineEnd(ltPrev), c.end);
         ASSERT_TRUE(InsertNewLines(engine, ltPrev, "n", NewLineEnd(ltPrev)));
-        EXPECT_EQ(saved(), c.saved + "\x1A");
+        EXPECT_EQ(saved(), c.saved);
         EXPECT_EQ(CheckTableInvariants(), "");
         engine.ReleaseMemory();
     }

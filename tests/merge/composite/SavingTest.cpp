@@ -3,12 +3,17 @@
 #include "support/EngineFixture.h"
 #include "support/TableInvariants.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -21,6 +26,38 @@ std::string ReadBytes(const fs::path& path) {
     return bytes.str();
 }
 
+struct stat StatOf(const fs::path& path) {
+    struct stat st = {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+std::vector<std::string> Names(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A user who saves: root writes through every permission, so the cases of an ordinary user run
+// as nobody when the test runs as root.
+struct Saver {
+    uid_t uid;
+    gid_t gid;
+};
+
+Saver Me() {
+    return {geteuid(), getegid()};
+}
+
+Saver OrdinaryUser() {
+    if (geteuid() != 0)
+        return Me();
+    const passwd* nobody = getpwnam("nobody");
+    return nobody ? Saver{nobody->pw_uid, nobody->pw_gid} : Saver{65534, 65534};
+}
+
 class SavingTest : public EngineTest {
   protected:
     void excludeText(const std::string& text) {
@@ -29,6 +66,59 @@ class SavingTest : public EngineTest {
                 fFlag[lt] |= FLAG_EXCLUDED;
                 ++lExcluded;
             }
+    }
+    // Saves the composite over `target`, replacing it without a question, in a child process
+    // that runs as `saver` with TMPDIR set to `tmpdir` and writes at most `sizeLimit` bytes to a
+    // file. "saved", or the texts of the boxes shown; a composite left marked changed after a
+    // save, or unmarked after a failure, is reported too.
+    std::string saveInChild(const std::string& target, Saver saver, const std::string& tmpdir,
+                            rlim_t sizeLimit = RLIM_INFINITY) {
+        int channel[2];
+        if (pipe(channel) != 0)
+            return "no pipe";
+        fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(channel[0]);
+            setenv("TMPDIR", tmpdir.c_str(), 1);
+            const rlimit limit = {sizeLimit, sizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            if (saver.uid != geteuid() &&
+                (setgroups(0, nullptr) != 0 || setgid(saver.gid) != 0 || setuid(saver.uid) != 0))
+                _exit(2);
+            boxes.clear();
+            fCompositeChanged = true;
+            fWritten = false;
+            const bool saved = engine.SaveFile(target, true);
+            std::string report = saved ? "saved" : "";
+            for (const MessageBoxRequest& box : boxes)
+                report += (report.empty() ? "" : " | ") + box.text;
+            if (saved == fCompositeChanged || saved != fWritten)
+                report += " (the composite's state is wrong)";
+            const bool sent = write(channel[1], report.data(), report.size()) ==
+                              static_cast<ssize_t>(report.size());
+            _exit(sent ? 0 : 3);
+        }
+        close(channel[1]);
+        std::string report;
+        char block[4096];
+        for (ssize_t n; (n = read(channel[0], block, sizeof block)) > 0;)
+            report.append(block, static_cast<size_t>(n));
+        close(channel[0]);
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0)
+            return "the saving process failed (status " + std::to_string(status) + ")";
+        return report;
+    }
+    // A directory of its own for one case, owned by `saver`, and an empty temporary directory
+    // that anyone may write to.
+    fs::path caseDirectory(const std::string& name, Saver saver) {
+        const fs::path sub = dir / name;
+        fs::create_directories(sub / "tmp");
+        fs::permissions(sub / "tmp", fs::perms::all | fs::perms::sticky_bit);
+        EXPECT_EQ(chown(sub.c_str(), saver.uid, saver.gid), 0);
+        return sub;
     }
     // Names in the test's directory other than the two input files and `keep`.
     std::vector<std::string> strayFiles(const fs::path& in, const std::string& keep) const {
@@ -50,22 +140,36 @@ struct FormatCase {
 
 TEST_F(SavingTest, TheFileHoldsTheIncludedLinesWithTheirLineEnds) {
     const FormatCase cases[] = {
-        {"all excluded: one Ctrl-Z", "x\n", "y\n", {"x", "y"}, "\x1A"},
-        {"CR LF and LF kept as read", "m\r\na\n", "m\r\nb\r\n", {}, "m\r\na\nb\r\n\x1A"},
-        {"a run of CRs written as one", "a\rb\r\r\n", "z\n", {}, "a\rb\r\nz\n\x1A"},
-        {"excluded lines are not written", "m\nx\n", "m\ny\n", {"x"}, "m\ny\n\x1A"},
+        {"all excluded: an empty file", "x\n", "y\n", {"x", "y"}, ""},
+        {"CR LF and LF kept as read", "m\r\na\n", "m\r\nb\r\n", {}, "m\r\na\nb\r\n"},
+        {"a run of CRs written as one", "a\rb\r\r\n", "z\n", {}, "a\rb\r\nz\n"},
+        {"excluded lines are not written", "m\nx\n", "m\ny\n", {"x"}, "m\ny\n"},
         {"a line without an end gets the last line end before the next line",
          "m\r\nlast",
          "m\r\nb\r\n",
          {},
-         "m\r\nlast\r\nb\r\n\x1A"},
-        {"LF when no earlier line had an end", "x", "y", {}, "x\ny\x1A"},
+         "m\r\nlast\r\nb\r\n"},
+        {"LF when no earlier line had an end", "x", "y", {}, "x\ny"},
         {"an excluded line in between does not count",
          "m\nx\r\nlast",
          "m\nb\n",
          {"x"},
-         "m\nlast\nb\n\x1A"},
-        {"the last line keeps no end", "m\n", "m\nend", {}, "m\nend\x1A"},
+         "m\nlast\nb\n"},
+        {"the last line keeps no end", "m\n", "m\nend", {}, "m\nend"},
+        // A Ctrl-Z where a file's text ends is kept at the end of the composite, and only then.
+        {"file A ends with a Ctrl-Z", "m\nx\n\x1A", "m\ny\n", {}, "m\nx\ny\n\x1A"},
+        {"file B's text ends at a Ctrl-Z in its middle",
+         "m\n",
+         "m\ny\x1A"
+         "after\n",
+         {},
+         "m\ny\x1A"},
+        {"both files end with a Ctrl-Z: one", "x\r\n\x1A", "y\r\n\x1A", {}, "x\r\ny\r\n\x1A"},
+        {"all excluded, a file had a Ctrl-Z: the Ctrl-Z alone",
+         "x\n\x1A",
+         "y\n",
+         {"x", "y"},
+         "\x1A"},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,7 +205,7 @@ TEST_F(SavingTest, AnExistingFileIsReplacedOnlyAfterYesUnlessItIsTheFileLastSave
     answer = MsgAnswer::Yes;
     EXPECT_TRUE(engine.SaveFile(first, false));
     EXPECT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(ReadBytes(first), "x\ny\n\x1A");
+    EXPECT_EQ(ReadBytes(first), "x\ny\n");
     EXPECT_TRUE(fWritten);
 
     // Once written, saving to that file again replaces it silently, also through a link to it.
@@ -120,7 +224,7 @@ TEST_F(SavingTest, AnExistingFileIsReplacedOnlyAfterYesUnlessItIsTheFileLastSave
     answer = MsgAnswer::Yes;
     EXPECT_TRUE(engine.SaveFile(second, false));
     EXPECT_EQ(boxes.size(), 4u);
-    EXPECT_EQ(ReadBytes(second), "x\ny\n\x1A");
+    EXPECT_EQ(ReadBytes(second), "x\ny\n");
     // Now the first file is the other one.
     answer = MsgAnswer::No;
     EXPECT_FALSE(engine.SaveFile(first, false));
@@ -144,7 +248,7 @@ TEST_F(SavingTest, TheLastSavedFileChangedSinceIsAskedAboutAgain) {
     const Case cases[] = {
         {"written in place, same size",
          [](const std::string& saved) {
-             std::ofstream(saved, std::ios::binary | std::ios::trunc) << "x\nz\n\x1A";
+             std::ofstream(saved, std::ios::binary | std::ios::trunc) << "x\nz\n";
              return saved;
          }},
         {"linked under another name",
@@ -183,14 +287,14 @@ TEST_F(SavingTest, TheReplacedFileKeepsItsPermissionsAndLinksAreWrittenThrough) 
     fs::create_symlink("target", dir / "link");
     EXPECT_TRUE(engine.SaveFile((dir / "link").string(), true));
     EXPECT_TRUE(fs::is_symlink(dir / "link"));
-    EXPECT_EQ(ReadBytes(target), "x\ny\n\x1A");
+    EXPECT_EQ(ReadBytes(target), "x\ny\n");
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     // A dangling link creates its target.
     fs::create_symlink("made", dir / "dangling");
     EXPECT_TRUE(engine.SaveFile((dir / "dangling").string(), true));
     EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
-    EXPECT_EQ(ReadBytes(dir / "made"), "x\ny\n\x1A");
+    EXPECT_EQ(ReadBytes(dir / "made"), "x\ny\n");
 }
 
 // Whatever fails, the old file stays byte for byte, no temporary file is left behind, the
@@ -217,21 +321,23 @@ TEST_F(SavingTest, AFailedSaveLeavesTheOldFileAsItWas) {
     EXPECT_FALSE(engine.SaveFile((dir / "none" / "out").string(), true));
     EXPECT_EQ(boxes.at(1).text, "Unable to open " + (dir / "none" / "out").string() + ".");
 
-    // A read-only file, and a read-only directory.
-    if (geteuid() != 0) {
-        const std::string readOnly = writeFile("readonly", old);
-        fs::permissions(readOnly, fs::perms::owner_read);
-        EXPECT_FALSE(engine.SaveFile(readOnly, true));
-        EXPECT_EQ(boxes.back().text, "Unable to open " + readOnly + ".");
-        EXPECT_EQ(ReadBytes(readOnly), old);
-
-        const std::string target = writeFile("sub/target", old);
-        fs::permissions(dir / "sub", fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_FALSE(engine.SaveFile(target, true));
-        fs::permissions(dir / "sub", fs::perms::owner_all);
-        EXPECT_EQ(boxes.back().text, "Unable to open " + target + ".");
+    // A read-only file, also in a read-only directory, saved by an ordinary user.
+    const Saver user = OrdinaryUser();
+    for (const bool closedDirectory : {false, true}) {
+        SCOPED_TRACE(closedDirectory ? "in a read-only directory" : "read-only file");
+        const fs::path sub = caseDirectory(closedDirectory ? "closed" : "open", user);
+        const std::string target = (sub / "target").string();
+        writeFile(target, old);
+        ASSERT_EQ(chown(target.c_str(), user.uid, user.gid), 0);
+        fs::permissions(target, fs::perms::owner_read | fs::perms::group_read);
+        if (closedDirectory)
+            fs::permissions(sub, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(saveInChild(target, user, (sub / "tmp").string()),
+                  "Unable to open " + target + ".");
+        fs::permissions(sub, fs::perms::owner_all);
         EXPECT_EQ(ReadBytes(target), old);
-        EXPECT_EQ(strayFiles(dir / "sub", "target"), std::vector<std::string>{});
+        EXPECT_EQ(Names(sub), (std::vector<std::string>{"target", "tmp"}));
+        EXPECT_EQ(Names(sub / "tmp"), std::vector<std::string>{});
     }
     EXPECT_TRUE(fCompositeChanged);
     EXPECT_FALSE(fWritten);
@@ -262,5 +368,158 @@ TEST_F(SavingTest, AWriteThatFailsPartWayLeavesTheOldFileAsItWas) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(ReadBytes(target), old);
     EXPECT_EQ(strayFiles(dir, "target"), std::vector<std::string>{});
+}
+// A rename would give the name a new file: what the old one was stays only when it is written in
+// place. Each case is saved by this process's user and, when that is root, by an ordinary user.
+struct KeepCase {
+    const char* name;
+    bool secondName;      // another hard link to the file
+    bool attribute;       // an extended attribute
+    bool otherOwner;      // another owner or group than the saver's
+    bool closedDirectory; // a directory the saver cannot write to
+    bool throughSymlink;  // saved under a symbolic link to it
+};
+
+TEST_F(SavingTest, WhatARenameWouldLoseIsKeptByWritingInPlace) {
+    ASSERT_EQ(build(Lines({"x", "y", "z"}), Lines({"x", "w"})), 1);
+    const std::string saved = "x\ny\nz\nw\n";
+    const KeepCase cases[] = {
+        {"nothing to lose: a rename", false, false, false, false, false},
+        {"a second name", true, false, false, false, false},
+        {"an extended attribute", false, true, false, false, false},
+        {"another owner or group", false, false, true, false, false},
+        {"a directory that takes no new file", false, false, false, true, false},
+        {"all of them, through a symbolic link", true, true, true, true, true},
+    };
+    std::vector<Saver> savers = {Me()};
+    if (geteuid() == 0)
+        savers.push_back(OrdinaryUser());
+    int number = 0;
+    for (const Saver saver : savers)
+        for (const KeepCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", saved by user " + std::to_string(saver.uid));
+            // Root writes into any directory, so for root no directory is closed.
+            if (c.closedDirectory && saver.uid == 0)
+                continue;
+            const fs::path sub = caseDirectory("case" + std::to_string(++number), saver);
+            const std::string target = (sub / "target").string();
+            writeFile(target, "old\n");
+            ASSERT_EQ(chown(target.c_str(), saver.uid, saver.gid), 0);
+            if (c.secondName) {
+                ASSERT_EQ(link(target.c_str(), (sub / "second").c_str()), 0);
+            }
+            if (c.attribute && setxattr(target.c_str(), "user.origin", "kept", 4, 0) != 0) {
+                std::printf("[  SKIPPED ] %s: no extended attributes here\n", c.name);
+                continue;
+            }
+            if (c.otherOwner) {
+                // Root gives the file to nobody, nobody saves root's file; an ordinary user's
+                // file can only get another of their groups.
+                if (geteuid() == 0) {
+                    const Saver owner = saver.uid == 0 ? OrdinaryUser() : Saver{0, 0};
+                    ASSERT_EQ(chown(target.c_str(), owner.uid, owner.gid), 0);
+                    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write |
+                                                fs::perms::others_read | fs::perms::others_write);
+                } else {
+                    std::vector<gid_t> groups(static_cast<size_t>(getgroups(0, nullptr)));
+                    getgroups(static_cast<int>(groups.size()), groups.data());
+                    const auto other = std::find_if(groups.begin(), groups.end(),
+                                                    [](gid_t g) { return g != getegid(); });
+                    if (other != groups.end()) {
+                        ASSERT_EQ(chown(target.c_str(), static_cast<uid_t>(-1), *other), 0);
+                    } else if (!c.secondName && !c.attribute && !c.closedDirectory) {
+                        continue; // with one group only, the case cannot be made
+                    }
+                }
+            }
+            std::string name = target;
+            if (c.throughSymlink) {
+                name = (dir / ("link" + std::to_string(number))).string();
+                fs::create_symlink(target, name);
+            }
+            const struct stat before = StatOf(target);
+            if (c.closedDirectory)
+                fs::permissions(sub, fs::perms::owner_read | fs::perms::owner_exec);
+            EXPECT_EQ(saveInChild(name, saver, (sub / "tmp").string()), "saved");
+            fs::permissions(sub, fs::perms::owner_all);
+
+            const struct stat after = StatOf(target);
+            EXPECT_EQ(ReadBytes(target), saved);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_EQ(after.st_gid, before.st_gid);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            // The common case stays a rename: the file is complete before it takes the name.
+            const bool otherOwner = before.st_uid != saver.uid || before.st_gid != saver.gid;
+            const bool keeps = c.secondName || c.attribute || otherOwner || c.closedDirectory;
+            EXPECT_EQ(after.st_ino == before.st_ino, keeps);
+            if (c.secondName) {
+                EXPECT_EQ(after.st_nlink, 2u);
+                EXPECT_EQ(ReadBytes(sub / "second"), saved);
+            }
+            if (c.attribute) {
+                char value[8] = {};
+                EXPECT_EQ(getxattr(target.c_str(), "user.origin", value, sizeof value), 4);
+                EXPECT_STREQ(value, "kept");
+            }
+            EXPECT_EQ(fs::is_symlink(name), c.throughSymlink);
+            std::vector<std::string> names = {"target", "tmp"};
+            if (c.secondName)
+                names.insert(names.begin(), "second");
+            EXPECT_EQ(Names(sub), names); // no copy of the old contents left
+            EXPECT_EQ(Names(sub / "tmp"), std::vector<std::string>{});
+        }
+}
+
+// Writing in place fails part way (a file-size limit, as on a full disk): the copy of the old
+// contents, beside the file or else in the temporary directory, is put back and the box says so.
+// Without room for that copy the file is not touched at all. Saved by an ordinary user.
+struct UndoCase {
+    const char* name;
+    bool closedDirectory; // else the file has a second name
+    std::string old;
+    rlim_t sizeLimit;
+    bool temporaryDirectory; // TMPDIR names a usable directory
+    std::string message;     // after "Unable to write <file>."
+};
+
+TEST_F(SavingTest, AFailedWriteInPlacePutsTheOldContentsBack) {
+    ASSERT_EQ(build(Lines({"x", "y", "z"}), Lines({"x", "w"})), 1); // 8 bytes
+    const std::string putBack = "  Its earlier contents were put back.";
+    const UndoCase cases[] = {
+        {"a second name, the disk fills", false, "old\n", 6, true, putBack},
+        {"a closed directory, the disk fills", true, "old\n", 6, true, putBack},
+        {"no room for the copy", false, std::string(40, 'o'), 6, true, ""},
+        {"a closed directory and no temporary directory", true, "old\n", RLIM_INFINITY, false, ""},
+    };
+    const Saver user = OrdinaryUser();
+    int number = 0;
+    for (const UndoCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path sub = caseDirectory("case" + std::to_string(++number), user);
+        const std::string target = (sub / "target").string();
+        writeFile(target, c.old);
+        ASSERT_EQ(chown(target.c_str(), user.uid, user.gid), 0);
+        if (!c.closedDirectory) {
+            ASSERT_EQ(link(target.c_str(), (sub / "second").c_str()), 0);
+        }
+        const struct stat before = StatOf(target);
+        if (c.closedDirectory)
+            fs::permissions(sub, fs::perms::owner_read | fs::perms::owner_exec);
+        const std::string tmpdir = (sub / (c.temporaryDirectory ? "tmp" : "none")).string();
+        EXPECT_EQ(saveInChild(target, user, tmpdir, c.sizeLimit),
+                  "Unable to write " + target + "." + c.message);
+        fs::permissions(sub, fs::perms::owner_all);
+
+        const struct stat after = StatOf(target);
+        EXPECT_EQ(ReadBytes(target), c.old);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        const std::vector<std::string> names =
+            c.closedDirectory ? std::vector<std::string>{"target", "tmp"}
+                              : std::vector<std::string>{"second", "target", "tmp"};
+        EXPECT_EQ(Names(sub), names);
+        EXPECT_EQ(Names(sub / "tmp"), std::vector<std::string>{});
+    }
 }
 } // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Every kind of bad input a user can hand vxmerge, on the built program in a real X server with
 # real key presses: each case must show its box (read back from the trace), end with its exit
-# code, leave no sanitizer report, and leave an earlier composite byte for byte as it was.
+# code, leave no sanitizer report, and leave an earlier composite byte for byte as it was. Files
+# that are awkward to save (other names, another owner, an extended attribute, a directory the
+# user cannot write to) must be saved and keep all of that.
 #   bad_input_test.sh <vxmerge> <work-dir>
 set -uo pipefail
 program="$(realpath "$1")"
@@ -140,6 +142,12 @@ save_and_fail() {
     answer 'Exit Varnix Merge' alt+n
 }
 save_replacing_and_fail() { save_and_fail replace-question; }
+# Excludes a block, saves (-replace), and exits.
+save_and_exit() {
+    answer 'Varnix Merge.*' x ctrl+s
+    sleep 1
+    answer 'Varnix Merge.*' F3
+}
 
 mkdir -p "$work/deleted" && cp "$f/a.txt" "$f/b.txt" "$work/deleted/" && chmod -R 777 "$work/deleted"
 
@@ -170,6 +178,50 @@ if [ ${#as_user[@]} -gt 0 ] || [ "$(id -u)" -ne 0 ]; then
         user -- -out "$f/readonly/merged.txt" "$f/a.txt" "$f/b.txt"
     cmp -s "$work/readonly-before.txt" "$f/readonly/merged.txt" ||
         { report save-read-only-dir "FAILED: the earlier composite changed"; failures=$((failures + 1)); }
+fi
+
+# A shared file saved by root and by an ordinary user: another user's file with a second name and
+# an extended attribute, for the ordinary user in a directory they cannot write to. It must end
+# up with the composite (no Ctrl-Z, which neither file had) under both names, and keep its owner,
+# group, mode and attribute.
+printf 'two\n2\nthree\n' >"$work/shared-expected.txt"
+shared_case() {
+    local name="$1" owner="$2" runner="$3"
+    local d="$f/$name"
+    mkdir -p "$d" && printf 'the earlier composite\n' >"$d/merged.txt"
+    ln "$d/merged.txt" "$d/second-name.txt"
+    chown "$owner" "$d/merged.txt" 2>/dev/null
+    chmod 666 "$d/merged.txt"
+    local attribute=""
+    if command -v setfattr >/dev/null && setfattr -n user.origin -v kept "$d/merged.txt" 2>/dev/null; then
+        attribute=kept
+    fi
+    chmod 555 "$d"
+    local before
+    before=$(stat -c '%i %u %g %a %h' "$d/merged.txt")
+    run_case "$name" 0 "MergeFrame::SaveFile" save_and_exit \
+        $runner -- -replace -out "$d/merged.txt" "$f/a.txt" "$f/b.txt"
+    local problem=""
+    [ "$(stat -c '%i %u %g %a %h' "$d/merged.txt")" = "$before" ] ||
+        problem="inode, owner, group, mode or links changed: $before -> $(stat -c '%i %u %g %a %h' "$d/merged.txt")"
+    cmp -s "$work/shared-expected.txt" "$d/merged.txt" || problem="$problem; merged.txt: $(od -c "$d/merged.txt" | head -2 | tr '\n' ' ')"
+    cmp -s "$work/shared-expected.txt" "$d/second-name.txt" || problem="$problem; the second name differs"
+    if [ -n "$attribute" ] && [ "$(getfattr --only-values -n user.origin "$d/merged.txt" 2>/dev/null)" != "$attribute" ]; then
+        problem="$problem; the extended attribute is lost"
+    fi
+    [ "$(ls -A "$d" | wc -l)" -eq 2 ] || problem="$problem; stray files: $(ls -A "$d" | tr '\n' ' ')"
+    if [ -n "$problem" ]; then
+        report "$name" "FAILED: $problem"
+        failures=$((failures + 1))
+    else
+        report "$name" "kept $(stat -c '%U:%G, %h links' "$d/merged.txt")${attribute:+, attribute}"
+    fi
+}
+if [ "$(id -u)" -eq 0 ]; then
+    shared_case save-shared-as-root nobody:nogroup ""
+    [ ${#as_user[@]} -gt 0 ] && shared_case save-shared-as-user root:root user
+else
+    shared_case save-shared-as-user "$(id -u):$(id -g)" ""
 fi
 
 # A full file system: the file-size limit makes every write past 2 MB fail, as a full disk does.

@@ -14,7 +14,7 @@ cp "$work/old.txt" "$work/new.txt"
 printf 'previous composite\n' >"$work/merged.txt"
 # "r1 LF ^Z r2 LF r3 LF" after "one"; "r1" edited to "whole line" (pasted with its LF), "two" to
 # "other" (pasted as two lines with CR LF); "p ^Z q" after "three".
-printf 'one\nwhole line\nr2\nr3\nother\nthree\npq\n\032' >"$work/expected.txt"
+printf 'one\nwhole line\nr2\nr3\nother\nthree\npq\n' >"$work/expected.txt"
 
 cat >"$work/session.sh" <<SESSION
 #!/usr/bin/env bash

@@ -2,7 +2,7 @@
 # The built vxmerge in a real X server, shaped and saved with real key presses: X excludes a block,
 # I includes one again, M marks one, Ctrl+S saves over the -out file (-replace), F3 ends it. The
 # saved bytes must be the composite's: the included lines in order, the last one without the line
-# end it never had, and one Ctrl-Z.
+# end it never had, and no Ctrl-Z, which neither file had.
 #   shaping_desktop_test.sh <vxmerge> <work-dir>
 set -uo pipefail
 program="$1"
@@ -13,7 +13,7 @@ printf 'one\n2\nthree\nfour' >"$work/new.txt"
 printf 'previous composite\n' >"$work/merged.txt"
 # The composite: one, two (file A), 2 (file B), three, four (file B). "one" is excluded, "two"
 # excluded and included again, "three" marked.
-printf 'two\n2\nthree\nfour\032' >"$work/expected.txt"
+printf 'two\n2\nthree\nfour' >"$work/expected.txt"
 
 cat >"$work/session.sh" <<SESSION
 #!/usr/bin/env bash

@@ -13,7 +13,7 @@ printf 'one\ntwo\nthree\n' >"$work/old.txt"
 printf 'one\n2\nthree\n' >"$work/new.txt"
 printf 'previous composite\n' >"$work/merged.txt"
 # The composite: one, two (file A), 2 (file B), three. "one" stays excluded, "two" is back.
-printf 'two\n2\nthree\n\032' >"$work/expected.txt"
+printf 'two\n2\nthree\n' >"$work/expected.txt"
 
 cat >"$work/session.sh" <<SESSION
 #!/usr/bin/env bash

@@ -101,7 +101,7 @@ TEST_F(CompositeCommandsTest, ExcludingMarksTheCompositeEditedOnce) {
     files[COMPOSITE] = (dir / "out").string();
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(fCompositeChanged);
-    EXPECT_EQ(ReadBytes(files[COMPOSITE]), "x\nb1\ny\n\x1A");
+    EXPECT_EQ(ReadBytes(files[COMPOSITE]), "x\nb1\ny\n");
     EXPECT_EQ(frame->staticText->text().toStdString(), "Composite (EDITED)");
     // Marking does not change the composite.
     press(Qt::Key_M, Qt::NoModifier, QStringLiteral("m"));
@@ -191,7 +191,7 @@ TEST_F(CompositeCommandsTest, SaveAsProposesCompositInTheCurrentDirectory) {
     // The dialog asks nothing itself; the program asks before replacing (answered Yes).
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "File " + target + " already exists.  Do you want to replace it?");
-    EXPECT_EQ(ReadBytes(target), "x\ny\n\x1A");
+    EXPECT_EQ(ReadBytes(target), "x\ny\n");
 
     // Cancel saves nothing.
     dialogAnswer = nullptr;
@@ -290,7 +290,7 @@ TEST_F(CompositeCommandsTest, SaveAsOntoAnotherExistingFileAsksAfterASave) {
     answer = MsgAnswer::Yes;
     shown = 0;
     frame->command(MID_SAVEAS);
-    EXPECT_EQ(ReadBytes(other), "x\ny\n\x1A");
+    EXPECT_EQ(ReadBytes(other), "x\ny\n");
 }
 
 TEST_F(CompositeCommandsTest, SaveUsesTheReplaceFlag) {
@@ -303,6 +303,6 @@ TEST_F(CompositeCommandsTest, SaveUsesTheReplaceFlag) {
     fReplace = true;
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(ReadBytes(files[COMPOSITE]), "x\ny\n\x1A");
+    EXPECT_EQ(ReadBytes(files[COMPOSITE]), "x\ny\n");
 }
 } // namespace

@@ -29,9 +29,6 @@ QString qs(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// What a save writes after the composite's lines.
-const Bytes kEndOfFile = "\x1A";
-
 class EditTest : public FrameTest {
   protected:
     void SetUp() override {
@@ -237,7 +234,7 @@ struct PasteCase {
     QByteArray text;     // offered as text
     QByteArray ownBytes; // offered in the program's own format, when not empty
     std::vector<Bytes> composite;
-    Bytes saved; // without the end-of-file byte
+    Bytes saved; // the saved composite
 };
 
 TEST_F(EditTest, PasteInsertsAfterTheCurrentLine) {
@@ -333,7 +330,7 @@ TEST_F(EditTest, PasteInsertsAfterTheCurrentLine) {
         clipboard().setMimeData(data);
         EXPECT_TRUE(frame->command(MID_PASTE));
         EXPECT_EQ(storedComposite(), c.composite);
-        EXPECT_EQ(saved(), c.saved + kEndOfFile);
+        EXPECT_EQ(saved(), c.saved);
         const LineIndex last = ltFreeIndex - 1;
         EXPECT_EQ(after(last), CTRL_Z);
         EXPECT_EQ(fFlag[last], 0);
@@ -364,7 +361,7 @@ TEST_F(EditTest, PasteTellsNoTextFromAnEmptyText) {
     frame->command(MID_PASTE);
     EXPECT_EQ(lNumLines[COMPOSITE], 2);
     EXPECT_EQ(ltFreeIndex, lTotalLines + 1);
-    EXPECT_EQ(saved(), "x\nb\n" + kEndOfFile);
+    EXPECT_EQ(saved(), "x\nb\n");
     EXPECT_EQ(CheckTableInvariants(), "");
 }
 
@@ -375,7 +372,7 @@ TEST_F(EditTest, PasteIntoACompositeWithNothingDisplayed) {
     frame->command(MID_PASTE);
     // No line before the new ones: LF.
     EXPECT_EQ(storedComposite(), (std::vector<Bytes>{"p\n", "q\n", "x\n"}));
-    EXPECT_EQ(saved(), "p\nq\n" + kEndOfFile);
+    EXPECT_EQ(saved(), "p\nq\n");
     EXPECT_EQ(ltViewTopLine, ltLineNext[0]);
     EXPECT_EQ(frame->textCanvas->ltTopLine[COMPOSITE], ltLineNext[0]);
     EXPECT_EQ(lViewTopRow, 1);
@@ -411,7 +408,7 @@ struct AddCase {
     int32_t row;
     QString typed;
     std::vector<Bytes> composite;
-    Bytes saved; // without the end-of-file byte
+    Bytes saved; // the saved composite
 };
 
 TEST_F(EditTest, AddLinesStoresEachBreakAsTheLineEndBefore) {
@@ -472,7 +469,7 @@ TEST_F(EditTest, AddLinesStoresEachBreakAsTheLineEndBefore) {
         });
         frame->command(MID_ADD_LINES);
         EXPECT_EQ(storedComposite(), c.composite);
-        EXPECT_EQ(saved(), c.saved + kEndOfFile);
+        EXPECT_EQ(saved(), c.saved);
         EXPECT_EQ(after(ltFreeIndex - 1), CTRL_Z);
         EXPECT_TRUE(fCompositeChanged);
         EXPECT_EQ(frame->staticText->text(), qs("Composite"));
@@ -531,7 +528,7 @@ TEST_F(EditTest, AddLinesIntoACompositeWithNothingDisplayed) {
     });
     press(Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(storedComposite(), (std::vector<Bytes>{"p\n", "x\n"}));
-    EXPECT_EQ(saved(), "p\n" + kEndOfFile);
+    EXPECT_EQ(saved(), "p\n");
     EXPECT_EQ(ltViewTopLine, ltLineNext[0]);
     EXPECT_EQ(markerRow(), 0);
     EXPECT_EQ(currentLine(), ltLineNext[0]);
@@ -700,7 +697,7 @@ TEST_F(EditTest, EditLineTakesAPastedTextUpToItsFirstLineBreak) {
         frame->command(MID_EDIT_LINE);
         const Bytes line = c.field.toStdString();
         EXPECT_EQ(stored(ltLineNext[0]), line + "\n");
-        EXPECT_EQ(saved(), line + "\nb\n" + kEndOfFile);
+        EXPECT_EQ(saved(), line + "\nb\n");
         EXPECT_EQ(CheckTableInvariants(), "");
         engine.ReleaseMemory();
     }

@@ -87,7 +87,7 @@ TEST_F(UndoCommandsTest, ExcludeTwiceUndoOnceSavesOneBlockExcluded) {
     EXPECT_EQ(lineText(currentLine()), "b1") << "the view shows the line that came back";
     files[COMPOSITE] = (dir / "out").string();
     press(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(ReadBytes(files[COMPOSITE]), "x\nb1\ny\na2\nb2\nz\n\x1A");
+    EXPECT_EQ(ReadBytes(files[COMPOSITE]), "x\nb1\ny\na2\nb2\nz\n");
     EXPECT_EQ(CheckTableInvariants(), "");
 }
 

@@ -41,12 +41,15 @@ class MessageCatalogTest : public testing::Test {
         testing::TempDir() + "vxmerge_catalog_test_" + std::to_string(getpid()) + ".msg";
 };
 
-// The inserts each message is used with: a file name, the title's three parts, two line numbers.
+// The inserts each message is used with: a file name, the title's three parts, two line numbers,
+// a file name and the name of a copy.
 Inserts typicalInserts(int number) {
     if (number <= 7)
         return {"work/a.txt"};
     if (number == 8)
         return {LoadString(50), "old.c", "new.c"};
+    if (number >= 16)
+        return {"work/a.txt", "/tmp/vxmerge-backup-1"};
     return {"12", "7"};
 }
 
@@ -62,10 +65,10 @@ TEST_F(MessageCatalogTest, ShippedCatalogFillsInserts) {
 
 TEST_F(MessageCatalogTest, ShippedCatalogSaysWhatThePairedStringsSay) {
     std::vector<std::string> shipped;
-    for (int number = 0; number <= 15; ++number)
+    for (int number = 0; number <= 17; ++number)
         shipped.push_back(GetMessage(number, typicalInserts(number)));
     SetCatalogPath(path); // no such file: the paired strings answer
-    for (int number = 0; number <= 15; ++number)
+    for (int number = 0; number <= 17; ++number)
         EXPECT_EQ(shipped[number], GetMessage(number, typicalInserts(number)))
             << "message " << number;
 }
@@ -79,7 +82,11 @@ TEST_F(MessageCatalogTest, MissingFileFallsBackToPairedStrings) {
         {8, {"Ignored", "A", "B"}, "Varnix Merge A B"},
         {8, {}, "Varnix Merge  "},
         {15, {"4", "9"}, "Line 4 in file B was moved from line 9 in file A."},
-        {16, {"x.c"}, ""},
+        {17,
+         {"x.c", "/tmp/copy"},
+         "Unable to write x.c.  Its earlier contents could not be put back; they are kept in "
+         "/tmp/copy."},
+        {18, {"x.c"}, ""},
         {-1, {}, ""},
     });
 }
