@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <span>
 #include <unistd.h>
 
 AgentData agentData;
@@ -29,6 +30,14 @@ constexpr int kMsgUsage = 2114;            // no value
 
 // Service failures tolerated since the last restart: one more ends the pass loop.
 constexpr int kMaxFailures = 3;
+
+// The signals that end the agent after the sockets clean-up. SIGHUP (its terminal was closed)
+// comes last, as it is left out when it was ignored at start.
+constexpr int kHandledSignals[] = {SIGINT, SIGABRT, SIGILL, SIGFPE, SIGTERM, SIGSEGV, SIGHUP};
+
+// SIGHUP was ignored when the agent started (nohup, or a parent that wants it to outlive the
+// terminal): it stays ignored.
+bool hangUpIgnoredAtStart = false;
 
 // One trace point: the line and file go to the common library before the text.
 #define AGENT_TRACE(...)                                                                           \
@@ -160,6 +169,16 @@ void runPasses() {
     }
 }
 
+// Before anything is written. A write to a pipe or socket whose reader has gone fails (EPIPE) like
+// any other failed write instead of ending the agent, which runs unattended and is not stopped by
+// a lost reader of its output; a parent may have ignored SIGPIPE already, as service managers do.
+void prepareSignals() {
+    std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction hangUp {};
+    hangUpIgnoredAtStart = sigaction(SIGHUP, nullptr, &hangUp) == 0 &&
+                           (hangUp.sa_flags & SA_SIGINFO) == 0 && hangUp.sa_handler == SIG_IGN;
+}
+
 // Start-up and the pass loop; the exit code of every ordinary end.
 int startAndServe(int argc, char** argv) {
     mcinit();
@@ -191,6 +210,7 @@ int startAndServe(int argc, char** argv) {
 } // namespace
 
 int agentMain(int argc, char** argv) {
+    prepareSignals();
     int exitCode = startAndServe(argc, argv);
     settleSignals(); // a signal handled on the way out still ends the process with its code
     return exitCode;
@@ -251,8 +271,9 @@ const char* serverHostPart(const char* name) {
 }
 
 void installSignalHandlers() {
-    watchSignals({SIGINT, SIGABRT, SIGILL, SIGFPE, SIGTERM, SIGSEGV, SIGHUP, SIGPIPE}, QZB_sigserv,
-                 kSignalExitCode);
+    std::span<const int> handled(kHandledSignals);
+    watchSignals(hangUpIgnoredAtStart ? handled.first(handled.size() - 1) : handled, QZB_sigserv,
+                 reportCleanUpCutShort, kSignalExitCode);
 }
 
 void QZB_sigserv(int signalNumber) {
@@ -274,4 +295,9 @@ void QZB_sigserv(int signalNumber) {
         }
     }
     _exit(kSignalExitCode);
+}
+
+void reportCleanUpCutShort(int signalNumber) {
+    AGENT_TRACE("Cut short: QZB_sigserv with signal %i did not finish within a second",
+                signalNumber);
 }

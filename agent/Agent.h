@@ -25,6 +25,7 @@ extern AgentData agentData;
 constexpr int kSignalExitCode = 65535;
 
 // The whole program: start-up, then the pass loop. Returns the exit code, 0 at every ordinary end.
+// SIGPIPE is ignored from the start: a write to a reader that has gone fails and the agent goes on.
 int agentMain(int argc, char** argv);
 
 // Reads -s server, -c cache directory and -n, in any order and repeated (the later value wins).
@@ -40,8 +41,8 @@ void setTempDirectory();
 // follows it.
 const char* serverHostPart(const char* name);
 
-// Handles SIGINT, SIGABRT, SIGILL, SIGFPE, SIGTERM, SIGSEGV, SIGHUP (the terminal was closed) and
-// SIGPIPE (standard output, or any pipe written to, lost its reader): the handler only records the
+// Handles SIGINT, SIGABRT, SIGILL, SIGFPE, SIGTERM, SIGSEGV and SIGHUP (the terminal was closed;
+// left ignored when agentMain found it ignored, as under nohup): the handler only records the
 // signal, and the agent's signal watcher thread then runs QZB_sigserv (see SignalWatch.h). Once
 // QZB_sigserv has begun, a call leaves the signals as the clean-up set them.
 void installSignalHandlers();
@@ -49,5 +50,10 @@ void installSignalHandlers();
 // Ends the process after a handled signal: ignores further arrivals of the signal, cleans up the
 // sockets layer (cancelling a blocking call that stops the clean-up) and ends the process at once
 // with kSignalExitCode. Runs on the signal watcher's thread, never inside a signal handler; should
-// it not finish within about a second, the watcher's watchdog ends the process with the same code.
+// it not finish within about a second, the watcher's watchdog calls reportCleanUpCutShort and ends
+// the process with the same code.
 [[noreturn]] void QZB_sigserv(int signalNumber);
+
+// Traces "Cut short: QZB_sigserv with signal N did not finish within a second", so that a trace
+// tells a clean-up that finished from one that the watchdog ended.
+void reportCleanUpCutShort(int signalNumber);

@@ -23,16 +23,21 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<pid_t>::is_al
 // Set up before the watcher starts.
 int pipeReadFd = -1;
 std::atomic<SignalAction> signalAction{nullptr};
-sigset_t watchedSignals; // those of the latest watchSignals that the handler returns from
+std::atomic<SignalAction> lateAction{nullptr};
+sigset_t watchedSignals; // the latest watchSignals' signals but the faults: the helpers block them
 
 // Held by watchSignals while it installs the handler, and by the watcher from the start of the
 // clean-up on, never to be given back: a clean-up that has begun is never followed by a new
 // installation, which would undo the clean-up's own choice for further arrivals.
 std::mutex installing;
 
-// How long the clean-up may take before the watchdog ends the process without it.
+// How long the clean-up may take before the watchdog ends the process without it, and how long
+// the report of a clean-up cut short may take in turn.
 constexpr timespec kCleanUpLimit{1, 0};
-sem_t cleanUpBegun; // posted by the watcher for the watchdog
+constexpr timespec kReportLimit{0, 400'000'000};
+std::atomic<int> cleanUpSignal{0}; // the signal whose clean-up has begun
+sem_t cleanUpBegun;                // posted by the watcher for the watchdog
+sem_t cleanUpLate;                 // posted by the watchdog for the reporter
 
 // Raised by the hardware for the instruction being run, which would run again on return.
 bool isFault(int signalNumber) {
@@ -40,9 +45,13 @@ bool isFault(int signalNumber) {
            signalNumber == SIGBUS;
 }
 
+// Whether the interrupted code can go on. It cannot after abort(), which ends the process as soon
+// as the handler returns, nor after a fault raised by the instruction being run. The same signals
+// sent with kill() (by another process, say `kill -ABRT`) interrupt code that can go on, which
+// may hold a lock that the clean-up needs, such as the trace stream's.
 bool mayReturnTo(int signalNumber, const siginfo_t* info) {
     if (signalNumber == SIGABRT) {
-        return false;
+        return info != nullptr && info->si_code == SI_USER;
     }
     return !isFault(signalNumber) || info == nullptr ||
            info->si_code <= 0; // <= 0: sent, not raised
@@ -79,6 +88,7 @@ void* watch(void*) {
     while ((got = read(pipeReadFd, &number, 1)) < 0 && errno == EINTR) {
     }
     if (got == 1) {
+        cleanUpSignal.store(number);
         sem_post(&cleanUpBegun);
         installing.lock(); // for good: the process ends with this clean-up
         signalAction.load()(number);
@@ -86,15 +96,44 @@ void* watch(void*) {
     return nullptr;
 }
 
-// Ends the process with the fallback code when the clean-up has not ended it within
-// kCleanUpLimit, for instance because it waits on a stream that nobody reads.
-void* guardCleanUp(void*) {
-    while (sem_wait(&cleanUpBegun) != 0) {
+void awaitPost(sem_t* semaphore) {
+    while (sem_wait(semaphore) != 0) {
     }
+}
+
+void sleepUntil(const timespec& deadline) {
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0) {
+    }
+}
+
+timespec later(timespec time, const timespec& interval) {
+    time.tv_sec += interval.tv_sec;
+    time.tv_nsec += interval.tv_nsec;
+    if (time.tv_nsec >= 1'000'000'000) {
+        time.tv_sec += 1;
+        time.tv_nsec -= 1'000'000'000;
+    }
+    return time;
+}
+
+// The watchdog: when the clean-up has not ended the process within kCleanUpLimit (it waits, for
+// instance, on a stream that nobody reads), has the reporter say so and ends the process with the
+// fallback code, kReportLimit later at most, since the report may get stuck the same way.
+void* guardCleanUp(void*) {
+    awaitPost(&cleanUpBegun);
     timespec deadline{};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += kCleanUpLimit.tv_sec;
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) != 0) {
+    deadline = later(deadline, kCleanUpLimit);
+    sleepUntil(deadline);
+    sem_post(&cleanUpLate);
+    sleepUntil(later(deadline, kReportLimit));
+    _exit(fallbackCode.load());
+}
+
+void* reportLateCleanUp(void*) {
+    awaitPost(&cleanUpLate);
+    if (SignalAction late = lateAction.load()) {
+        late(cleanUpSignal.load());
     }
     _exit(fallbackCode.load());
 }
@@ -109,8 +148,9 @@ bool startThread(void* (*body)(void*)) {
     return true;
 }
 
-// A new pipe and watcher thread for this process; the thread blocks the signals that the handler
-// returns from, so that they interrupt the agent's own flow rather than the clean-up.
+// A new pipe and the helper threads (watcher, watchdog, reporter) for this process. They block the
+// watched signals other than faults, so that a signal sent to the process interrupts the agent's
+// own flow, which can go on and give back what it holds, rather than the clean-up.
 bool startWatcher() {
     if (int old = pipeWriteFd.exchange(-1); old >= 0) {
         close(old); // a copy inherited through fork; the parent keeps its own
@@ -124,11 +164,13 @@ bool startWatcher() {
     pipeReadFd = fds[0];
 
     sem_init(&cleanUpBegun, 0, 0);
+    sem_init(&cleanUpLate, 0, 0);
 
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &watchedSignals, &previous);
     // The watchdog first: a watcher must never run a clean-up that nothing guards.
-    bool started = startThread(guardCleanUp) && startThread(watch);
+    bool started =
+        startThread(guardCleanUp) && startThread(reportLateCleanUp) && startThread(watch);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (!started) {
         close(fds[0]);
@@ -142,16 +184,26 @@ bool startWatcher() {
 
 } // namespace
 
-void watchSignals(std::initializer_list<int> signals, SignalAction action, int fallbackExitCode) {
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer waits a second in _exit by default (to catch races at the end), by which time
+// the watchdog would have ended the process in place of the clean-up.
+extern "C" const char* __tsan_default_options() {
+    return "atexit_sleep_ms=0";
+}
+#endif
+
+void watchSignals(std::span<const int> signals, SignalAction action, SignalAction late,
+                  int fallbackExitCode) {
     std::unique_lock lock(installing, std::try_to_lock);
     if (!lock.owns_lock()) {
         return; // the clean-up has begun
     }
     signalAction.store(action);
+    lateAction.store(late);
     fallbackCode.store(fallbackExitCode);
     sigemptyset(&watchedSignals);
     for (int signalNumber : signals) {
-        if (signalNumber != SIGABRT && !isFault(signalNumber)) {
+        if (!isFault(signalNumber)) {
             sigaddset(&watchedSignals, signalNumber);
         }
     }

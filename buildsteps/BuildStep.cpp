@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -62,6 +64,31 @@ class ToolWait {
     struct sigaction savedQuit_ {};
     sigset_t savedMask_{};
 };
+
+// The file `tool` names as a shell's search finds it: a name with a "/" is itself, any other is
+// looked up in the directories of PATH (an empty entry is the current directory). Empty when no
+// executable file is found.
+std::string findTool(const std::string& tool) {
+    if (tool.find('/') != std::string::npos) {
+        return tool;
+    }
+    const char* path = std::getenv("PATH");
+    std::string directories = path ? path : "/bin:/usr/bin";
+    for (size_t start = 0;;) {
+        const size_t end = directories.find(':', start);
+        std::string directory = directories.substr(start, end - start);
+        const std::string file = (directory.empty() ? "." : directory) + "/" + tool;
+        struct stat st;
+        if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            access(file.c_str(), X_OK) == 0) {
+            return file;
+        }
+        if (end == std::string::npos) {
+            return {};
+        }
+        start = end + 1;
+    }
+}
 
 // posix_spawnp reports in one number that no process could be made and that the tool could not
 // be executed; a shell would have said 127 for a missing tool, 126 for one it cannot run.
@@ -129,6 +156,17 @@ int runTool(const std::vector<std::string>& arguments) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t child = -1;
     int error = posix_spawnp(&child, argv[0], nullptr, &attributes, argv.data(), environ);
+    if (error == ENOEXEC) {
+        // A script without a "#!" line: /bin/sh runs the file, as a shell or execvp would, and
+        // the values stay its arguments, never read as shell syntax.
+        const std::string script = findTool(arguments[0]);
+        if (!script.empty()) {
+            std::vector<char*> shellArgv = {const_cast<char*>("sh"),
+                                            const_cast<char*>(script.c_str())};
+            shellArgv.insert(shellArgv.end(), argv.begin() + 1, argv.end());
+            error = posix_spawn(&child, "/bin/sh", nullptr, &attributes, shellArgv.data(), environ);
+        }
+    }
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
         return spawnFailure(arguments[0], error);

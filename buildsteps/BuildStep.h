@@ -37,7 +37,8 @@ std::vector<std::string> splitAtSpaces(std::string_view list);
 // argument per element and no shell in between, so no value is ever read as shell syntax; waits
 // for it as `system` would (Ctrl+C and Ctrl+\ reach the tool, not the step). Returns the tool's
 // exit status (0 to 255), or 128 + the signal number when a signal ended it, so that a killed tool
-// never reads as success. A tool that cannot be found gives 127 and one that cannot be executed
+// never reads as success. A script without a "#!" line runs under /bin/sh, as from a shell, with
+// the same arguments. A tool that cannot be found gives 127 and one that cannot be executed
 // 126, as from a shell, each with a message on standard error. -1 (seen as 255) only when no child
 // process could be created or waited for.
 int runTool(const std::vector<std::string>& arguments);

@@ -20,6 +20,10 @@ constexpr int kWriteFailedMessage = 2031;
 std::string cacheDirectory;
 std::string controlFileName;
 
+std::string temporaryControlFileName() {
+    return controlFileName + ".new";
+}
+
 bool readControlFile() {
     std::ifstream in(controlFileName);
     if (!in) {
@@ -53,6 +57,10 @@ int InitializeCache(const char* cacheDir, int32_t initFlag, void* workArea) {
     std::memset(workArea, 0, kCacheWorkAreaSize); // the cache's table: empty
     cacheDirectory = cacheDir;
     controlFileName = cacheDirectory + "/vxagent.ctl";
+    // A run that ended during a write (a signal ends the process at once) leaves its temporary
+    // file behind; the control file itself is either the old one or the new one, whole. unlink,
+    // unlike remove, leaves a directory of that name alone (and removes a link, not what it names).
+    unlink(temporaryControlFileName().c_str());
     if (initFlag == 0 && !readControlFile()) {
         return 1;
     }
@@ -75,7 +83,7 @@ int writeCacheToFile() {
     if (controlFileName.empty()) {
         return kWriteFailedMessage; // no cache was opened
     }
-    std::string temporary = controlFileName + ".new";
+    std::string temporary = temporaryControlFileName();
     FILE* out = std::fopen(temporary.c_str(), "w");
     if (out == nullptr) {
         return kWriteFailedMessage;

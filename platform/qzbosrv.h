@@ -16,8 +16,8 @@ int verifyCacheDir(const char* dir);
 
 // Opens the cache kept in `cacheDir`, using `workArea` (kCacheWorkAreaSize bytes, valid for the
 // whole run). With `initFlag` non-zero the cache starts empty; else the control file left by an
-// earlier run is read. 0 on success, non-zero when the directory or its control file cannot be
-// used.
+// earlier run is read. A temporary control file left by a run that ended during a write is removed
+// first. 0 on success, non-zero when the directory or its control file cannot be used.
 int InitializeCache(const char* cacheDir, int32_t initFlag, void* workArea);
 
 // Fetches the work of the current build. 0 on success.

@@ -46,7 +46,8 @@ FILE* openTraceStream() {
     if (std::strcmp(name, "-") == 0) {
         return stderr;
     }
-    FILE* stream = std::fopen(name, "a");
+    // "e": close-on-exec, so that the programs the libraries start do not inherit the trace.
+    FILE* stream = std::fopen(name, "ae");
     if (stream != nullptr) {
         std::setvbuf(stream, nullptr, _IOLBF, 0);
     }

@@ -1,5 +1,8 @@
 // Paints the text view of a 65,000-line composite at its first line and at its last page and
-// prints the ratio of the two times: a paint should cost the rows in view, not the file.
+// prints the ratio of the two times: a paint should cost the rows in view, not the file. Then
+// paints pages of long lines (2,000 and 20,000 columns) scrolled to their start and to their end,
+// against the page of short lines at the top: a paint should cost the columns in view, not the
+// length of the lines.
 #include "ViewsHost.h"
 
 #include "merge/engine/MergeEngine.h"
@@ -8,6 +11,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
@@ -20,13 +24,27 @@
 
 namespace {
 constexpr int kLinesPerFile = 32500; // all unique: the composite holds both files, 65,000 lines
+// File A's lines from these on are long; the composite shows file A's lines first, in order.
+constexpr int kLongLines = 100;
+constexpr int kFirst2000 = 10001;
+constexpr int kFirst20000 = 20001;
 
 ViewsHost* host = nullptr;
 
-void WriteFile(const std::filesystem::path& path, const char* text) {
+// Line i of file A or B: its number, a tab and `text`, or in file A a long line of the text
+// repeated.
+void WriteFile(const std::filesystem::path& path, const std::string& text, bool withLongLines) {
     std::ofstream out(path, std::ios::binary);
-    for (int i = 1; i <= kLinesPerFile; ++i)
-        out << i << '\t' << text << '\n';
+    for (int i = 1; i <= kLinesPerFile; ++i) {
+        std::string line = std::to_string(i) + '\t' + text;
+        for (int first : {kFirst2000, kFirst20000}) {
+            const size_t length = first == kFirst2000 ? 2000 : 20000;
+            if (withLongLines && i >= first && i < first + kLongLines)
+                while (line.size() < length)
+                    line += ' ' + text;
+        }
+        out << line << '\n';
+    }
 }
 
 void SendKey(int key, Qt::KeyboardModifiers modifiers) {
@@ -53,6 +71,23 @@ void BM_PaintCompositeEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintCompositeEnd)->Unit(benchmark::kMicrosecond);
 
+// A page of the long lines that start at line state.range(0), scrolled to their start (range(1)
+// 0) or to their end (1).
+void BM_PaintLongLines(benchmark::State& state) {
+    TextCanvas& view = host->textCanvas;
+    SendKey(Qt::Key_Home, Qt::ControlModifier);
+    const auto first = static_cast<int>(state.range(0));
+    view.verticalScrollBar()->setValue((first - 1) * view.charHeight);
+    const qreal width = (first == kFirst2000 ? 2000 : 20000) * view.columnWidth;
+    view.horizontalScrollBar()->setValue(
+        state.range(1) ? static_cast<int>(width) - view.canvas->width() : 0);
+    PaintLoop(state);
+    state.counters["u"] = view.horizontalScrollBar()->value();
+}
+BENCHMARK(BM_PaintLongLines)
+    ->ArgsProduct({{kFirst2000, kFirst20000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
 // Keeps each benchmark's time per iteration for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
@@ -75,8 +110,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     files[FILE_A] = (dir / "a.txt").string();
     files[FILE_B] = (dir / "b.txt").string();
-    WriteFile(files[FILE_A], "of file A, long enough to fill a good part of a row");
-    WriteFile(files[FILE_B], "of the other file, B, which shares no line with A at all");
+    WriteFile(files[FILE_A], "of file A, long enough to fill a good part of a row", true);
+    WriteFile(files[FILE_B], "of the other file, B, which shares no line with A at all", false);
     MergeEngine engine;
     if (engine.CreateTables() != 1) {
         std::fprintf(stderr, "building the tables failed\n");
@@ -95,8 +130,17 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double top = reporter.times["BM_PaintCompositeTop"];
     const double end = reporter.times["BM_PaintCompositeEnd"];
-    if (top > 0)
+    if (top > 0) {
         std::printf("paint near the end / paint at the top: %.2f\n", end / top);
+        for (int first : {kFirst2000, kFirst20000})
+            for (int atEnd : {0, 1}) {
+                const std::string name =
+                    "BM_PaintLongLines/" + std::to_string(first) + "/" + std::to_string(atEnd);
+                std::printf("page of %d-column lines at their %s / page of short lines: %.2f\n",
+                            first == kFirst2000 ? 2000 : 20000, atEnd ? "end" : "start",
+                            reporter.times[name] / top);
+            }
+    }
 
     views.reset();
     engine.ReleaseMemory();

@@ -186,19 +186,27 @@ InPlaceResult WriteInPlace(const std::string& target, const char* data, uint64_t
         result.message = MSG_UNABLE_TO_OPEN;
         return result;
     }
-    std::string copy = DirectoryOf(target) + "/.vxmerge-backup-XXXXXX";
-    int copyFd = mkostemp(copy.data(), O_CLOEXEC);
-    if (copyFd < 0) {
-        copy = TemporaryDirectory() + "/vxmerge-backup-XXXXXX";
-        copyFd = mkostemp(copy.data(), O_CLOEXEC);
-    }
     IgnoreFileSizeSignal ignoreLimit;
+    // The copy of the old contents at `copy`, a name pattern; -1, with nothing left behind, when
+    // the file cannot be made there or the disk has no room for the contents.
+    std::string copy;
     off_t oldSize = 0;
-    if (copyFd < 0 || !CopyContents(fd, copyFd, oldSize) || fsync(copyFd) != 0) {
-        if (copyFd >= 0) {
-            close(copyFd);
-            unlink(copy.c_str());
+    auto keepCopy = [&](std::string name) {
+        const int made = mkostemp(name.data(), O_CLOEXEC);
+        if (made < 0)
+            return -1;
+        if (!CopyContents(fd, made, oldSize) || fsync(made) != 0) {
+            close(made);
+            unlink(name.c_str());
+            return -1;
         }
+        copy = std::move(name);
+        return made;
+    };
+    int copyFd = keepCopy(DirectoryOf(target) + "/.vxmerge-backup-XXXXXX");
+    if (copyFd < 0)
+        copyFd = keepCopy(TemporaryDirectory() + "/vxmerge-backup-XXXXXX");
+    if (copyFd < 0) {
         close(fd);
         result.message = MSG_UNABLE_TO_WRITE;
         return result;

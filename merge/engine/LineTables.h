@@ -59,7 +59,7 @@ extern uint32_t ulCompositeLength;      // size of all text blocks; no composite
 extern int32_t lExcluded;               // composite lines with the excluded bit
 extern uint32_t ulExcludedMarked;       // marked lines that are excluded
 extern uint32_t ulIncludedMarked;       // marked lines that are included
-extern int32_t lMaxLength;              // widest composite line in columns + 7, at most 512
+extern int32_t lMaxLength;              // widest line a view shows, in columns, + 7
 extern int32_t lMaxLines;               // the larger of the two file line counts
 extern bool fCompositeChanged;          // the composite has unsaved changes
 extern bool fTablesValid;               // the tables are complete and may be used

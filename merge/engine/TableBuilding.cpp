@@ -2,6 +2,7 @@
 // measure the display width, and tell the frame the outcome.
 #include "merge/engine/MergeEngine.h"
 #include "merge/engine/UserOptions.h"
+#include "merge/toolkit/LineColumns.h"
 #include "merge/toolkit/StringTable.h"
 #include "merge/toolkit/Trace.h"
 
@@ -13,7 +14,6 @@
 namespace {
 constexpr int STR_COMPOSITE = 48;
 constexpr int STR_TOO_MANY_LINES = 90;
-constexpr int32_t kMaxDisplayWidth = 512;
 
 template <typename T> T* allocPlain(std::size_t entries) {
     return static_cast<T*>(std::malloc(entries * sizeof(T)));
@@ -190,57 +190,22 @@ void MergeEngine::SetColours() {
         closeBlock(nA);
 }
 
-namespace {
-// Columns of the text at pch up to its first carriage return, line feed or Ctrl-Z, measured up
-// to `enough`; `tab` is 0 or more. A short line that fills its span and ends in a line feed is
-// measured in one pass the compiler vectorises; any other line byte by byte.
-int64_t lineColumns(const char* pch, int64_t span, int64_t tab, int64_t enough) {
-    if (span > 0 && span <= enough && pch[span - 1] == '\n') {
-        const auto* p = reinterpret_cast<const unsigned char*>(pch);
-        const size_t length = static_cast<size_t>(span - 1);
-        unsigned char stops = 0;
-        uint16_t tabs = 0; // at most span - 1 tabs, fewer than `enough`: no wrap
-        for (size_t k = 0; k < length; ++k) {
-            stops |= (p[k] == '\r') | (p[k] == '\n') | (p[k] == CTRL_Z);
-            tabs += p[k] == '\t';
-        }
-        if (!stops)
-            return static_cast<int64_t>(length) + tabs * (tab - 1);
-    }
-    int64_t columns = 0;
-    for (auto* p = reinterpret_cast<const unsigned char*>(pch); columns < enough; ++p) {
-        const unsigned char c = *p;
-        if (c <= CTRL_Z) { // one test for the usual byte
-            if (c == '\r' || c == '\n' || c == CTRL_Z)
-                break;
-            if (c == '\t') {
-                columns += tab;
-                continue;
-            }
-        }
-        ++columns;
-    }
-    return columns;
-}
-} // namespace
-
-// Width of the widest composite line in columns (a tab counts cbTab columns), plus 7, at most 512.
+// Width of the widest line any view shows, in columns as the rows draw it (LineColumns), plus 7:
+// every line of file A and file B (each file's view shows them all, also those that the composite
+// leaves out or that Edit Line replaced there) and the added lines of the composite list.
 void MergeEngine::CalcMaxLength() {
     TRACE_FUNCTION("MergeFrame::CalcMaxLength()");
-    // A tab is measured as the view draws it: cbTab blanks, none for a negative width (which only
-    // a hand-edited profile holds; it is kept as stored), and no row wider than 512 columns. So
-    // the horizontal range always reaches the drawn text.
-    const int64_t tab = std::clamp<int64_t>(uoUserOptions.cbTab, 0, kMaxDisplayWidth);
-    // Past this width the result is 512 whatever follows, so a line is measured no further.
-    const int64_t enough = kMaxDisplayWidth - 7;
     int64_t longest = 0;
-    for (LineIndex lt = ltLineNext[0]; lt != 0 && longest < enough; lt = ltLineNext[lt]) {
-        const int64_t columns = lineColumns(pchLine[lt], LineSpan(lt), tab, enough);
-        if (columns > longest)
-            longest = columns;
-    }
-    longest += 7;
-    lMaxLength = static_cast<int32_t>(longest < kMaxDisplayWidth ? longest : kMaxDisplayWidth);
+    auto measure = [&longest](LineIndex lt) {
+        const LineColumns columns(pchLine[lt], LineSpan(lt), uoUserOptions.cbTab);
+        longest = std::max(longest, columns.count());
+    };
+    for (LineIndex lt = 1; lt <= lTotalLines; ++lt)
+        measure(lt);
+    for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt])
+        if (lt > lTotalLines)
+            measure(lt);
+    lMaxLength = static_cast<int32_t>(std::min<int64_t>(longest + 7, INT32_MAX));
 }
 
 void MergeEngine::ClearTables() {

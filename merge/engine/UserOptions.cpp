@@ -1,7 +1,9 @@
 #include "merge/engine/UserOptions.h"
 
+#include "merge/toolkit/PointSize.h"
 #include "merge/toolkit/Trace.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -49,6 +51,15 @@ bool OptionsFromImage(std::string_view stored, userOptions& options) {
         return false;
     std::memcpy(&options, stored.data(), kOptionsImageSize);
     return true;
+}
+
+void NormaliseStoredOptions(userOptions& options) {
+    for (uint16_t* flag :
+         {&options.fIgnoreLeadingBlanks, &options.fIgnoreTrailingBlanks, &options.fIgnoreAllBlanks,
+          &options.fInterleaveUniqueLines, &options.fCaseSensitive, &options.fShowLineNumbers,
+          &options.fShowExcludedLines, &options.fShowInformationArea})
+        *flag = *flag != 0;
+    options.sPointSize = std::clamp<int16_t>(options.sPointSize, 0, kMaxPointSize);
 }
 
 void TraceUserOptions(const userOptions& options) {

@@ -40,5 +40,11 @@ OptionsImage OptionsToImage(const userOptions& options);
 // a value of any other length leaves `options` as it was and returns false.
 bool OptionsFromImage(std::string_view stored, userOptions& options);
 
+// Brings a record read from the profile within what the program can use: every Boolean field
+// becomes 0 or 1 (any value but 0 is 1, so that a command's exclusive OR switches it off again),
+// a point size above kMaxPointSize becomes kMaxPointSize and one below 0 the default size 0.
+// Every other byte stays as it was read.
+void NormaliseStoredOptions(userOptions& options);
+
 // Writes one trace line per field ("uoUserOptions.cbTab is 4", ...).
 void TraceUserOptions(const userOptions& options);

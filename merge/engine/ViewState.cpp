@@ -75,3 +75,65 @@ LineIndex MergeEngine::RelLine(LineIndex ltBaseLine, int32_t sInc) {
     TRACE_FUNCTION("MergeFrame::RelLine(long,long)");
     return ::RelLine(ltBaseLine, sInc);
 }
+
+namespace {
+// A line that the composite list holds: its head, or a line with a predecessor. Lines outside
+// the list (matched lines of file B, lines replaced by an edit) have no links.
+bool IsInCompositeList(LineIndex lt) {
+    return lt >= 1 && lt < ltFreeIndex && (ltLinePrev[lt] != 0 || ltLineNext[0] == lt);
+}
+
+LineIndex PartnerOf(LineIndex lt) {
+    return lt >= 1 && lt <= lTotalLines ? ltLinePair[lt] : 0;
+}
+
+// The line before `lt` in the order of file `from`, with hidden lines; 0 at its start.
+LineIndex PreviousIn(FileNumber from, LineIndex lt) {
+    switch (from) {
+    case FILE_A:
+        return lt > 1 && lt <= lNumLines[FILE_A] ? lt - 1 : 0;
+    case FILE_B:
+        return lt > lNumLines[FILE_A] + 1 && lt <= lTotalLines ? lt - 1 : 0;
+    case COMPOSITE:
+        return IsInCompositeList(lt) ? ltLinePrev[lt] : 0;
+    }
+    return 0;
+}
+} // namespace
+
+bool IsDisplayedLine(LineIndex lt) {
+    switch (file) {
+    case FILE_A:
+    case FILE_B:
+        return IsLineOfShownFile(lt);
+    case COMPOSITE:
+        return IsInCompositeList(lt) && !IsHiddenLine(lt);
+    }
+    return false;
+}
+
+int32_t DisplayedPosition(LineIndex lt) {
+    if (!IsDisplayedLine(lt))
+        return 0;
+    if (file != COMPOSITE)
+        return lt - FirstLineOf(file) + 1;
+    int32_t position = 1;
+    for (LineIndex at = FirstDisplayedLine(); at != 0; at = RelLine(at, 1), ++position) {
+        if (at == lt)
+            return position;
+    }
+    return 0;
+}
+
+LineIndex DisplayedCounterpart(LineIndex lt, FileNumber from) {
+    if (DisplayedLineCount() == 0)
+        return 0;
+    for (LineIndex at = lt; at != 0; at = PreviousIn(from, at)) {
+        if (IsDisplayedLine(at))
+            return at;
+        const LineIndex partner = PartnerOf(at);
+        if (partner != 0 && IsDisplayedLine(partner))
+            return partner;
+    }
+    return FirstDisplayedLine();
+}

@@ -39,3 +39,21 @@ int32_t DisplayedLineCount();
 
 // The line at displayed position `position` (1-based) of the file shown.
 LineIndex LineAtPosition(int32_t position);
+
+// True when `lt` is a displayed line of the file shown: a line of file A or file B within its own
+// range, or a line of the composite list that is not hidden.
+bool IsDisplayedLine(LineIndex lt);
+
+// Displayed position (1-based) of `lt` in the file shown; 0 when it is not displayed there. The
+// composite is walked from its first line, so this costs the lines before `lt`.
+int32_t DisplayedPosition(LineIndex lt);
+
+// The displayed line of the file shown that stands for `lt`, a line of file `from` (the file whose
+// order is walked): `lt` itself when it is displayed, else its partner when that is, else the
+// nearest line before `lt` in `from` for which one of the two holds. Without any, the first
+// displayed line; 0 when nothing is displayed.
+//
+// Example: the composite holds a1, b1 (unique to file B), a2 (matched with b2). Shown file A,
+// from the composite: a2 stands for itself, b1 for a1 (the line before it), and, shown file B,
+// a2 for its partner b2.
+LineIndex DisplayedCounterpart(LineIndex lt, FileNumber from);

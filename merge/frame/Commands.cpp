@@ -49,6 +49,7 @@ bool MergeFrame::command(int id) {
     if (!fTablesValid && id != UM_FAIL)
         return false;
     TRACE_TEXT("event.commandId() is " + std::to_string(id));
+    textCanvas->setNotice(QString());
     bool handled = false;
     switch (id) {
     case MID_OPEN:
@@ -79,6 +80,10 @@ bool MergeFrame::command(int id) {
     case MID_TOP_OF_FILE:
     case MID_BOTTOM_OF_FILE:
         moveByBlock(id);
+        break;
+    case MID_NEXT_DIFFERENCE:
+    case MID_PREV_DIFFERENCE:
+        moveToDifference(id);
         break;
     case MID_IGNORE_LEADING:
     case MID_IGNORE_TRAILING:
@@ -166,11 +171,17 @@ bool MergeFrame::command(int id) {
 
 // --- Views ---
 
+// The new view keeps the place: the current line when it shows it, else its partner, else the
+// nearest line before it that it shows (in the order of the view left), on the marker's row as
+// far as the ends of the file allow.
 void MergeFrame::switchView(FileNumber newFile) {
     TRACE_FUNCTION("MergeFrame::switchView(FileNumber)");
     sColPos[file] = lViewLeftCol;
     sFileLine[file] = lViewTopRow;
     sCursorLine[file] = lViewCursorRow;
+    const FileNumber oldFile = file;
+    const LineIndex current = currentLine();
+    const int32_t markerRow = cursorCanvas->totalIncrement;
     setItemEnabled(MID_VIEW_FILEA + file, true);
     file = newFile;
     setItemEnabled(MID_VIEW_FILEA + file, false);
@@ -179,8 +190,11 @@ void MergeFrame::switchView(FileNumber newFile) {
     setItemEnabled(MID_MARK_ALL, composite);
     setItemEnabled(MID_UNMARK_ALL, composite);
     setItemEnabled(MID_SHOW_EXCLUDED, composite);
-    // A switched view starts at the top of its file, so its state starts there too.
     resetView();
+    const LineIndex kept = DisplayedCounterpart(current, oldFile);
+    TRACE_TEXT("current line " + std::to_string(current) + " kept as " + std::to_string(kept));
+    if (kept != 0)
+        showLine(kept, markerRow);
 }
 
 void MergeFrame::resetView() {
@@ -210,13 +224,8 @@ void MergeFrame::toggleExcludedLines() {
 }
 
 void MergeFrame::showLine(LineIndex lt, int32_t markerRow) {
-    int32_t position = 0;
-    bool found = false;
-    for (LineIndex at = FirstDisplayedLine(); at != 0 && !found; at = RelLine(at, 1)) {
-        ++position;
-        found = at == lt;
-    }
-    if (!found) {
+    const int32_t position = DisplayedPosition(lt);
+    if (position == 0) {
         resetView();
         return;
     }

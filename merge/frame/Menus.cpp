@@ -134,6 +134,9 @@ void MergeFrame::createMenus() {
     viewMenu->addSeparator();
     addItem(viewMenu, MID_START_BLOCK, "&Start of block\tS");
     addItem(viewMenu, MID_END_BLOCK, "&End of block\tE");
+    viewMenu->addSeparator();
+    addItem(viewMenu, MID_NEXT_DIFFERENCE, "Next &difference\tAlt+Down");
+    addItem(viewMenu, MID_PREV_DIFFERENCE, "Pre&vious difference\tAlt+Up");
 
     QMenu* optionsMenu = addPullDown(nullptr, MID_OPTIONS_MENU, "&Options");
     addItem(optionsMenu, MID_IGNORE_LEADING, "Ignore &leading blanks", true);

@@ -96,6 +96,8 @@ void MergeFrame::createChildren() {
     staticText->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     staticText->setAutoFillBackground(true);
     setCentralWidget(client);
+    connect(barCanvas, &BarCanvas::linePointed, this, &MergeFrame::showBarLine);
+    connect(barCanvas, &BarCanvas::wheelTurned, this, &MergeFrame::scrollFromBar);
     // Keys reach the frame's accelerators before any child sees them.
     for (QWidget* w : {static_cast<QWidget*>(textCanvas), textCanvas->viewport(),
                        static_cast<QWidget*>(cursorCanvas), static_cast<QWidget*>(barCanvas),

@@ -30,6 +30,7 @@ class QGridLayout;
 class QLabel;
 class QMenu;
 class QTimer;
+class QWheelEvent;
 class TextCanvas;
 
 // A command id posted to the frame, delivered to MergeFrame::command after the running handler
@@ -153,7 +154,8 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     void toggleComparisonOption(int id);
     void toggleInformationArea();
     void toggleExcludedLines();
-    // Shows line `lt` of the composite on marker row `markerRow`, as near as the ends allow.
+    // Shows line `lt` of the file shown on marker row `markerRow`, as near as the ends allow;
+    // the view goes to the top when `lt` is not displayed.
     void showLine(LineIndex lt, int32_t markerRow);
     // Puts the view's top row at `topRow` (kept within the file) and the marker on the row of
     // displayed position `cursorRow`, with the view state in step.
@@ -172,6 +174,14 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     void setTitleLine();
     // Block navigation (BlockNavigation.cpp): commands 23 to 28.
     void moveByBlock(int id);
+    // Moving between differences and to the bar's lines (DifferenceNavigation.cpp).
+    // Commands 201 and 202: the marker to the first line of the next or previous difference.
+    void moveToDifference(int id);
+    // Shows the line of the file shown that stands for line `number` of file `side` (the line,
+    // its partner or the nearest displayed line before it), near the middle of the view.
+    void showBarLine(FileNumber side, int32_t number);
+    // The wheel over the bar scrolls the text view as over the text.
+    void scrollFromBar(QWheelEvent* event);
     // Include, exclude, toggle, mark and unmark (CompositeCommands.cpp): commands 431 to 473.
     void shapeComposite(int id);
     // Save (11): under the composite's name when it has one, else through Save As.

@@ -33,15 +33,16 @@ void MergeFrame::setColours() {
     barCanvas->update();
 }
 
-// The font dialog offers fixed-width fonts only. Cancel applies the current font again.
+// The font dialog offers fixed-width fonts only, in their regular style. Cancel applies the current
+// font again.
 //
 // The tables are not rebuilt: nothing in them depends on the font, and a rebuild would throw away
 // every unsaved change to the composite. The view starts again at the top of the file shown.
 void MergeFrame::chooseFont() {
     TRACE_FUNCTION("MergeFrame::chooseFont()");
-    QFontDialog dialog(textCanvas->font(), this);
+    QFontDialog dialog(this);
     dialog.setWindowTitle(QString::fromUtf8(LoadString(STR_SET_FONT)));
-    dialog.setOptions(QFontDialog::MonospacedFonts | QFontDialog::DontUseNativeDialog);
+    PrepareDisplayFontDialog(dialog, textCanvas->font());
     if (HelpWindow* help = ProgramHelp())
         HelpKeyFilter::Install(dialog, kFontWindowId, *help);
     // A cancelled dialog has no selected font.

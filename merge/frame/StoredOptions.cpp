@@ -1,6 +1,7 @@
 #include "merge/frame/StoredOptions.h"
 
 #include "merge/engine/UserOptions.h"
+#include "merge/toolkit/DisplayFont.h"
 #include "merge/toolkit/Profile.h"
 #include "merge/toolkit/Trace.h"
 
@@ -16,10 +17,13 @@ void ReadUserOptions() {
     if (Profile::Test(kApplication, kOptions)) {
         TRACE_TEXT("Reading uoUserOptions from profile");
         QByteArray stored = Profile::Read(kApplication, kOptions);
-        if (!OptionsFromImage(std::string_view(stored.constData(), stored.size()), uoUserOptions))
+        if (OptionsFromImage(std::string_view(stored.constData(), stored.size()), uoUserOptions))
+            NormaliseStoredOptions(uoUserOptions);
+        else
             TRACE_TEXT("Stored options have " + std::to_string(stored.size()) +
                        " bytes, not 96: ignored");
     }
+    ReplaceProportionalFace(uoUserOptions.szFacename);
     TraceUserOptions(uoUserOptions);
 }
 

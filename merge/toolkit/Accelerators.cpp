@@ -5,8 +5,8 @@
 #include <QKeyEvent>
 
 namespace {
-Accelerator key(Qt::Key k, bool shift, bool ctrl, int command) {
-    return {Accelerator::VirtualKey, k, shift, ctrl, false, command};
+Accelerator key(Qt::Key k, bool shift, bool ctrl, int command, bool alt = false) {
+    return {Accelerator::VirtualKey, k, shift, ctrl, alt, command};
 }
 Accelerator chr(int c, int command, bool alt = false) {
     return {Accelerator::Character, c, false, false, alt, command};
@@ -66,6 +66,8 @@ std::vector<Accelerator> makeTable() {
         // The menu names Ctrl+Ins for Copy and Shift+Ins for Paste; these make the names true.
         key(Qt::Key_Insert, false, true, MID_COPY),
         key(Qt::Key_Insert, true, false, MID_PASTE),
+        key(Qt::Key_Down, false, false, MID_NEXT_DIFFERENCE, true),
+        key(Qt::Key_Up, false, false, MID_PREV_DIFFERENCE, true),
         // The keys every Linux program shares.
         key(Qt::Key_C, false, true, MID_COPY),
         key(Qt::Key_V, false, true, MID_PASTE),

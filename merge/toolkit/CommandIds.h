@@ -62,6 +62,9 @@ constexpr int MID_UNMARK_LINE = 472;
 constexpr int MID_UNMARK_ALL = 473;
 constexpr int MID_HELP_INDEX = 32787;
 constexpr int MID_HELP_GENERAL = 32788;
+// Moving between differences (View menu, after the block commands).
+constexpr int MID_NEXT_DIFFERENCE = 201;
+constexpr int MID_PREV_DIFFERENCE = 202;
 // Undo and redo of changes to the composite (Edit menu, before Copy).
 constexpr int MID_UNDO = 401;
 constexpr int MID_REDO = 402;

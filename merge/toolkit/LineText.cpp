@@ -1,5 +1,7 @@
 #include "merge/toolkit/LineText.h"
 
+#include "merge/toolkit/LineColumns.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -12,31 +14,25 @@ bool isAscii(QByteArrayView bytes) {
 bool fitsLatin1(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
 }
-
-// Decodes strictly: a byte order mark stays a character.
-QString decodeUtf8(QByteArrayView bytes, bool* failed) {
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8.decode(bytes);
-    *failed = utf8.hasError();
-    return text;
-}
 } // namespace
 
+// The views count a line's columns by the same test (LineColumns), so that a line is drawn and
+// edited in the same coding.
 LineCoding CodingOf(QByteArrayView bytes) {
-    if (isAscii(bytes))
-        return LineCoding::Utf8;
-    bool failed = false;
-    decodeUtf8(bytes, &failed);
-    return failed ? LineCoding::Latin1 : LineCoding::Utf8;
+    return IsValidUtf8(bytes.begin(), bytes.end()) ? LineCoding::Utf8 : LineCoding::Latin1;
 }
 
 QString DecodeLine(QByteArrayView bytes) {
-    if (isAscii(bytes))
+    return DecodeAs(bytes, CodingOf(bytes));
+}
+
+// Decodes strictly: a byte order mark stays a character.
+QString DecodeAs(QByteArrayView bytes, LineCoding coding) {
+    if (coding == LineCoding::Latin1 || isAscii(bytes))
         return QString::fromLatin1(bytes);
-    bool failed = false;
-    QString text = decodeUtf8(bytes, &failed);
-    return failed ? QString::fromLatin1(bytes) : text;
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8.decode(bytes);
 }
 
 QByteArray EncodeLine(const QString& text, LineCoding coding) {

@@ -12,6 +12,9 @@ enum class LineCoding { Utf8, Latin1 };
 LineCoding CodingOf(QByteArrayView bytes);
 // `bytes` decoded in their coding.
 QString DecodeLine(QByteArrayView bytes);
+// `bytes` decoded in `coding`; in UTF-8 they are whole characters of a valid line, a byte order
+// mark among them kept as a character.
+QString DecodeAs(QByteArrayView bytes, LineCoding coding);
 // `text` as bytes, for text shown in `coding`: Latin-1 when the line was shown as Latin-1 and every
 // character still fits, else UTF-8.
 QByteArray EncodeLine(const QString& text, LineCoding coding);

@@ -111,6 +111,9 @@ const std::map<int, const char*>& table() {
         {145, "one tab character"},
         // Colour-help window.
         {146, "Colors in Use"},
+        // Moving between differences: the information area when there is none further.
+        {160, "No further difference below."},
+        {161, "No further difference above."},
     };
     return strings;
 }

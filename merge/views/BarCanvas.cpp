@@ -5,8 +5,12 @@
 #include "merge/engine/ViewState.h"
 #include "merge/toolkit/Trace.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 QColor ColourOf(ColourCode code) {
@@ -32,6 +36,7 @@ BarCanvas::BarCanvas(QWidget* parent) : QWidget(parent) {
     rightBarRight = 5 * barWidth;
     rightCursorLeft = rightBarRight + barWidth / 4;
     rightCursorRight = rightCursorLeft + barWidth / 2;
+    TRACE_TEXT("bar width " + std::to_string(barWidth));
 }
 
 BarCanvas::~BarCanvas() {
@@ -185,4 +190,50 @@ bool BarCanvas::windowResize() {
     TRACE_FUNCTION("BarCanvas::windowResize()");
     update();
     return false;
+}
+
+// --- Mouse ---
+
+FileNumber BarCanvas::sideAt(int x) const {
+    return x < static_cast<int>(leftBarRight + rightBarLeft) / 2 ? FILE_A : FILE_B;
+}
+
+// The inverse of lineTop: the largest k with (k - 1) * H / L <= y is ((y + 1) * L - 1) / H + 1.
+// Example: 3 lines on 100 pixels start at 0, 33 and 66; y = 32 gives line 1, y = 33 line 2.
+int32_t BarCanvas::lineNumberAt(int y) const {
+    const int64_t H = height();
+    if (lMaxLines <= 0 || H <= 0)
+        return 0;
+    const int64_t within = std::clamp<int64_t>(y, 0, H - 1);
+    return static_cast<int32_t>(((within + 1) * lMaxLines - 1) / H + 1);
+}
+
+void BarCanvas::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    dragging = true;
+    dragSide = sideAt(static_cast<int>(event->position().x()));
+    emit linePointed(dragSide, lineNumberAt(static_cast<int>(event->position().y())));
+}
+
+void BarCanvas::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragging || !(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    emit linePointed(dragSide, lineNumberAt(static_cast<int>(event->position().y())));
+}
+
+void BarCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        dragging = false;
+    else
+        event->ignore();
+}
+
+void BarCanvas::wheelEvent(QWheelEvent* event) {
+    event->ignore();
+    emit wheelTurned(event);
 }

@@ -6,7 +6,11 @@
 // From the left, in units of barWidth (the width of a vertical scroll bar): a margin, the left
 // marker strip, file A's column (1 to 2), a gap for the joining lines, file B's column (4 to 5),
 // the right marker strip, a margin. The owner makes the bar 7 units wide.
+//
+// The bar reports the mouse and leaves the view to its owner: a press or a drag with the left
+// button points at a line of file A (left half) or file B (right half), the wheel is passed on.
 #pragma once
+#include "merge/engine/LineTables.h"
 #include "merge/toolkit/ColourCodes.h"
 
 #include <QWidget>
@@ -42,6 +46,12 @@ class BarCanvas : public QWidget {
     // The marker rectangles of the last drawCursor at the bar's current height (0, 1 or 2).
     std::vector<Graphic> markers() const;
 
+    // The file whose column lies at x: file A left of the middle of the gap, file B right of it.
+    FileNumber sideAt(int x) const;
+    // The line number (1-based, within either file) drawn at height y: the last line whose top
+    // (k - 1) * H / L is at or above y, y kept within the bar. 0 while there are no lines.
+    int32_t lineNumberAt(int y) const;
+
     uint32_t barWidth;
     uint32_t leftCursorLeft;
     uint32_t leftCursorRight;
@@ -52,9 +62,21 @@ class BarCanvas : public QWidget {
     uint32_t rightCursorLeft;
     uint32_t rightCursorRight;
 
+  signals:
+    // The left button went down, or moved while down, over line `number` of file `side` (the
+    // column where the press began; a drag keeps it). The number is not limited to the file's own
+    // lines: the shorter file's column ends above the bar's foot.
+    void linePointed(FileNumber side, int32_t number);
+    // The wheel turned over the bar.
+    void wheelTurned(QWheelEvent* event);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     // Appends the rectangle for lines ltTop ... ltBottom of one file; returns its vertical middle.
@@ -74,4 +96,6 @@ class BarCanvas : public QWidget {
 
     std::vector<Graphic> gList;
     MarkedRange markedA, markedB;
+    bool dragging = false;        // the left button went down over the bar and is still down
+    FileNumber dragSide = FILE_A; // the column it went down in
 };

@@ -3,8 +3,11 @@
 #include "common/mbcs/mbcs.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
+#include "merge/toolkit/LineColumns.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 constexpr int32_t kLineNumberWidth = 5;
@@ -25,8 +28,8 @@ int32_t PrintablePrefixLength() {
     return (uoUserOptions.fShowLineNumbers ? kLineNumberWidth : 0) + 2;
 }
 
-int32_t PrintableLine(LineIndex ltIndex, int32_t lColPos, ColourCode* plColour,
-                      ColourCode* plBackCol, const char** ppchRest) {
+int32_t PrintableLine(LineIndex ltIndex, int64_t lColPos, ColourCode* plColour,
+                      ColourCode* plBackCol, int64_t lColumns, PrintedText* pPrinted) {
     *plColour = uoUserOptions.lColour[usLineCol[ltIndex]];
     *plBackCol = uoUserOptions.lColour[usBackCol[ltIndex]];
 
@@ -41,21 +44,34 @@ int32_t PrintableLine(LineIndex ltIndex, int32_t lColPos, ColourCode* plColour,
     else
         pWriteLine[out++] = singleByteCP != 0 ? kSeparatorSingleByte : kSeparatorDoubleByte;
 
-    // Example, cbTab 4: "a<TAB>b" gives "a", four blanks, "b" wherever the tab stands.
-    int32_t column = 0;
-    const char* pch = pchLine[ltIndex];
-    for (; *pch != '\r' && *pch != '\n' && *pch != CTRL_Z && out < kMaxDisplayLine; ++pch) {
+    // Columns [from, to) of the text. Example, cbTab 4: "a<TAB>b" from column 3 gives three blanks
+    // (the rest of the tab) and "b".
+    const LineColumns text(pchLine[ltIndex], LineSpan(ltIndex), uoUserOptions.cbTab);
+    const int64_t from = std::max<int64_t>(lColPos, 1);
+    const int64_t to =
+        lColumns >= kAllColumns - from ? kAllColumns : from + std::max<int64_t>(lColumns, 0);
+    const int32_t room = kWriteLineSize - 1;
+    auto [pch, column] = text.at(from);
+    int64_t next = column;
+    for (; pch < text.last() && next < to; pch += text.lengthOf(pch)) {
+        const int64_t end = column + text.columnsOf(pch);
         if (*pch == '\t') {
-            for (int32_t k = 0; k < uoUserOptions.cbTab && out < kMaxDisplayLine; ++k) {
-                if (++column >= lColPos)
-                    pWriteLine[out++] = ' ';
-            }
-        } else if (++column >= lColPos) {
-            pWriteLine[out++] = *pch;
+            for (next = std::max(column, from); next < std::min(end, to) && out < room; ++next)
+                pWriteLine[out++] = ' ';
+            if (next < end)
+                break;
+        } else {
+            const int length = text.lengthOf(pch);
+            if (out + length > room)
+                break;
+            std::memcpy(pWriteLine + out, pch, static_cast<size_t>(length));
+            out += length;
+            next = end;
         }
+        column = end;
     }
     pWriteLine[out] = '\0';
-    if (ppchRest)
-        *ppchRest = pch;
+    if (pPrinted)
+        *pPrinted = {text.utf8(), next <= text.count() ? next : 0};
     return out;
 }

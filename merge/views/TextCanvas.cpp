@@ -2,10 +2,11 @@
 
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
+#include "merge/toolkit/ColourCodes.h"
+#include "merge/toolkit/LineText.h"
 #include "merge/toolkit/MessageCatalog.h"
 #include "merge/toolkit/Trace.h"
 #include "merge/views/BarCanvas.h"
-#include "merge/toolkit/ColourCodes.h"
 #include "merge/views/CursorCanvas.h"
 #include "merge/views/PrintableLine.h"
 
@@ -14,63 +15,51 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QStringDecoder>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 QColor ColourOf(ColourCode code) {
     return QColor(QRgb(ColourRgb(code)));
 }
 
-bool IsContinuationByte(unsigned char c) {
-    return c >= 0x80 && c <= 0xBF;
-}
+// What a row draws: the display columns from `column` on (PrintableLine.h), as text.
+struct RowText {
+    QString text;
+    int64_t column;
+};
 
-// Bytes at the end of `bytes` that begin a UTF-8 character which the display limit cut off, when
-// the line's own bytes from `rest` on (the first byte not shown) complete it; else 0. Example:
-// a line of "x" and many "é" cut at 512 bytes ends in the first byte of an "é" whose second byte
-// follows in the line: that one byte is left out of the drawn text.
-qsizetype CutCharacterLength(QByteArrayView bytes, const char* rest) {
-    qsizetype lead = bytes.size();
-    while (lead > 0 && bytes.size() - lead < 3 &&
-           IsContinuationByte(static_cast<unsigned char>(bytes[lead - 1])))
-        --lead;
-    if (lead == 0)
-        return 0;
-    --lead;
-    const auto first = static_cast<unsigned char>(bytes[lead]);
-    const qsizetype length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-    const qsizetype shown = bytes.size() - lead;
-    if (shown >= length)
-        return 0;
-    QByteArray character = bytes.sliced(lead).toByteArray();
-    // The line ends at a CR, LF or Ctrl-Z, none of which continues a character.
-    for (qsizetype k = 0; k < length - shown; ++k) {
-        if (!IsContinuationByte(static_cast<unsigned char>(rest[k])))
-            return 0;
-        character += rest[k];
+// The display columns [first, first + count) of line lt, as drawn, and its colours. When they
+// begin inside the prefix the whole prefix is drawn with them, so a row is one run of text. The
+// prefix is ASCII apart from the double-byte separator 0xB3, drawn as a box-drawing line; the text
+// is decoded as PrintableLine says. pWriteLine holds a few thousand bytes: a wider row is written
+// in parts.
+RowText VisibleText(LineIndex lt, int64_t first, int64_t count, ColourCode* fg, ColourCode* bg) {
+    const int32_t prefix = PrintablePrefixLength();
+    if (first < prefix) {
+        count += first;
+        first = 0;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8.decode(character);
-    return utf8.hasError() || decoded.isEmpty() ? 0 : shown;
-}
-
-// Text of a display line for drawing. The prefix is ASCII apart from the double-byte separator
-// 0xB3, drawn as a box-drawing line; the line's own bytes are decoded as UTF-8 when they are
-// valid UTF-8, else as Latin-1, so that no byte is lost or hidden. A character that the display
-// limit cuts in two is not drawn, and does not make a line of valid UTF-8 Latin-1.
-QString DisplayText(const char* line, int32_t length, const char* rest) {
-    const int32_t prefix = std::min(PrintablePrefixLength(), length);
-    QString text = QString::fromLatin1(line, prefix);
-    if (prefix > 0 && static_cast<unsigned char>(line[prefix - 1]) == 0xB3)
-        text[prefix - 1] = QChar(0x2502);
-    const QByteArrayView bytes(line + prefix, length - prefix);
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 0; }))
-        return text + QLatin1StringView(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = utf8.decode(bytes.chopped(CutCharacterLength(bytes, rest)));
-    return text + (utf8.hasError() ? QString::fromLatin1(bytes) : decoded);
+    const int64_t textStart = std::max<int64_t>(first, prefix);
+    int64_t lColPos = lViewLeftCol + (textStart - prefix);
+    int64_t wanted = std::max<int64_t>(first + count - textStart, 0);
+    RowText row{QString(), first};
+    for (bool withPrefix = first < prefix;; withPrefix = false) {
+        PrintedText printed{};
+        const int32_t length = PrintableLine(lt, lColPos, fg, bg, wanted, &printed);
+        if (withPrefix) {
+            row.text = QString::fromLatin1(pWriteLine, prefix);
+            if (static_cast<unsigned char>(pWriteLine[prefix - 1]) == 0xB3)
+                row.text[prefix - 1] = QChar(0x2502);
+        }
+        row.text += DecodeAs(QByteArrayView(pWriteLine + prefix, length - prefix),
+                             printed.fUtf8 ? LineCoding::Utf8 : LineCoding::Latin1);
+        if (printed.lNextCol == 0 || printed.lNextCol - lColPos >= wanted)
+            return row;
+        wanted -= printed.lNextCol - lColPos;
+        lColPos = printed.lNextCol;
+    }
 }
 
 // The line to keep in the top row when the displayed lines change: the top line while it is still
@@ -128,14 +117,19 @@ void TextCanvas::setFont(const QFont& font) {
     TRACE_FUNCTION("TextCanvas::setFont(const QFont&)");
     QAbstractScrollArea::setFont(font);
     canvas->setFont(font);
+    // A font far beyond the dialog's sizes can report a negative height; rows and columns stay at
+    // least a pixel, so that every step of the geometry moves.
     const QFontMetrics metrics(font);
-    charWidth = metrics.horizontalAdvance(QLatin1Char('0'));
-    charHeight = metrics.height();
+    charWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
+    charHeight = std::max(1, metrics.height());
     charDescender = metrics.descent();
     charAscender = metrics.ascent();
     markFont = font;
     markFont.setItalic(true);
-    minWidth = lMaxLength * charWidth;
+    columnWidth = std::max<qreal>(1, QFontMetricsF(font).horizontalAdvance(QLatin1Char('0')));
+    markColumnWidth =
+        std::max<qreal>(1, QFontMetricsF(markFont).horizontalAdvance(QLatin1Char('0')));
+    minWidth = textWidth();
     minHeight = numLines * charHeight;
     pCursorCanvas->charHeight = charHeight;
     pCursorCanvas->numLines = numLines;
@@ -151,7 +145,7 @@ void TextCanvas::showFile(bool scrollFlag) {
     const LineIndex keptTop = scrollFlag ? 0 : TopLineToKeep();
     const int32_t markerRow = pCursorCanvas->totalIncrement;
     numLines = displayedLines();
-    minWidth = lMaxLength * charWidth;
+    minWidth = textWidth();
     minHeight = numLines * charHeight;
     if (scrollFlag) {
         // ltViewTopLine is the first displayed line: it belongs to offset 0.
@@ -245,6 +239,15 @@ void TextCanvas::adjustCanvasSize() {
     limitMarker();
 }
 
+// The rows draw a column `columnWidth` wide (charWidth is that rounded to whole pixels), a marked
+// row `markColumnWidth` wide: the wider of the two sets the width, so that the last column of the
+// widest line can be scrolled into view in either font. Example: 2,007 columns of 8.4 pixels make
+// 16,859 pixels, where 2,007 whole-pixel columns of 8 would end 803 pixels short.
+int32_t TextCanvas::textWidth() const {
+    const qreal width = std::ceil(lMaxLength * std::max(columnWidth, markColumnWidth));
+    return width < INT32_MAX ? static_cast<int32_t>(width) : INT32_MAX;
+}
+
 int32_t TextCanvas::displayedLines() const {
     return fTablesValid ? DisplayedLineCount() : 0;
 }
@@ -314,17 +317,23 @@ void TextCanvas::paintRows(QPainter& painter) {
     }
 }
 
+// Only the columns in view are drawn, however long the line: column c of the display line starts
+// at x = c * advance - u, where it would stand if the whole line were drawn from x = -u. One more
+// column on each side keeps the overhang of slanted glyphs.
 void TextCanvas::paintLine(QPainter& painter, LineIndex lt, int y) {
-    ColourCode fg = 0, bg = 0;
-    const char* rest = nullptr;
-    const int32_t length = PrintableLine(lt, lViewLeftCol, &fg, &bg, &rest);
-    painter.fillRect(0, y, canvas->width(), charHeight, ColourOf(bg));
     const bool marked = fFlag[lt] & FLAG_MARKED;
+    const qreal advance = marked ? markColumnWidth : columnWidth;
+    const int u = horizontalScrollBar()->value();
+    const int64_t first = std::max<int64_t>(static_cast<int64_t>(u / advance) - 1, 0);
+    const int64_t last = static_cast<int64_t>(std::ceil((u + canvas->width()) / advance)) + 1;
+    ColourCode fg = 0, bg = 0;
+    const RowText row = VisibleText(lt, first, last - first, &fg, &bg);
+    painter.fillRect(0, y, canvas->width(), charHeight, ColourOf(bg));
     if (marked)
         painter.setFont(markFont);
     painter.setPen(ColourOf(fg));
-    painter.drawText(QPoint(-horizontalScrollBar()->value(), y + charAscender),
-                     DisplayText(pWriteLine, length, rest));
+    painter.drawText(QPointF(static_cast<qreal>(row.column) * advance - u, y + charAscender),
+                     row.text);
     if (marked)
         painter.setFont(font());
 }
@@ -343,10 +352,36 @@ bool TextCanvas::showInfoArea() {
     if (!uoUserOptions.fShowInformationArea || !infoArea)
         return true;
     const InfoMessage message = infoMessage();
-    infoArea->setText(message.number != 0
-                          ? QString::fromUtf8(GetMessage(message.number, message.inserts))
-                          : QString());
+    QString text = message.number != 0
+                       ? QString::fromUtf8(GetMessage(message.number, message.inserts))
+                       : QString();
+    if (!notice.isEmpty()) {
+        if (noticeLine != 0 && noticeLine == noticedLine() && file == noticeFile)
+            text = notice + QStringLiteral("  ") + text;
+        else
+            notice.clear();
+    }
+    infoArea->setText(text);
     return true;
+}
+
+// Taking a notice away leaves the text to the next description, which every command that moves
+// or changes something asks for.
+void TextCanvas::setNotice(const QString& text) {
+    notice = text;
+    if (notice.isEmpty())
+        return;
+    noticeLine = noticedLine();
+    noticeFile = file;
+    showInfoArea();
+}
+
+// The current line, when the view state belongs to the tables (not, for example, while a new
+// build is being reported); else 0.
+LineIndex TextCanvas::noticedLine() const {
+    if (!fTablesValid || !IsLineOfShownFile(ltViewTopLine))
+        return 0;
+    return RelLine(ltViewTopLine, pCursorCanvas->totalIncrement);
 }
 
 // --- Scrolling ---

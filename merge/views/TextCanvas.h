@@ -1,7 +1,8 @@
 // The text view: one of the three files as a column of coloured rows, one line per row, with both
 // scroll bars always shown. The drawing window (`canvas`, the scroll area's viewport) always has
-// the size of the visible area and never moves; a paint draws only the rows it shows, shifted by
-// the horizontal scroll offset.
+// the size of the visible area and never moves; a paint draws only the rows it shows, and of each
+// row only the columns in view, where the whole line shifted by the horizontal scroll offset would
+// put them. Lines are shown whole: the widest line sets the horizontal range.
 //
 // The view paints and reports; the owner decides. The owner fills ltTopLine, sets ltViewTopLine
 // before showFile(true), and calls showFile when the shown file or the tables change.
@@ -51,6 +52,10 @@ class TextCanvas : public QAbstractScrollArea {
     void adjustCanvasSize();
     // Describes the current line in the information area when it is shown; always true.
     bool showInfoArea();
+    // Puts `text` before the description of the current line for as long as that line stays
+    // current in the same file; an empty text takes it away. For what a command has to say about
+    // the line it left the marker on (nothing further that way, for example).
+    void setNotice(const QString& text);
     // The description of the current line, RelLine(ltViewTopLine, cursor offset).
     InfoMessage infoMessage() const;
     // Advances lViewTopRow by lLineInc rows, kept within the file; always false.
@@ -79,12 +84,14 @@ class TextCanvas : public QAbstractScrollArea {
     LineIndex ltTopLine[3] = {}; // first line of each file, filled by the owner
     CursorCanvas* pCursorCanvas;
     BarCanvas& barCanvas;
-    int32_t charHeight = 0; // row height: the font's height
-    QWidget* canvas;        // the drawing window (the viewport)
-    QFont markFont;         // italic of the display font, for marked lines
-    int32_t minWidth = 0;   // lMaxLength * charWidth
-    int32_t minHeight = 0;  // numLines * charHeight
-    int32_t charWidth = 0;  // column width
+    int32_t charHeight = 0;    // row height: the font's height
+    QWidget* canvas;           // the drawing window (the viewport)
+    QFont markFont;            // italic of the display font, for marked lines
+    int32_t minWidth = 0;      // lMaxLength columns as drawn (textWidth)
+    int32_t minHeight = 0;     // numLines * charHeight
+    int32_t charWidth = 0;     // column width in whole pixels: the step of the horizontal scroll
+    qreal columnWidth = 1;     // column width as the display font draws it, fractional
+    qreal markColumnWidth = 1; // the same for markFont
     int32_t charDescender = 0;
     int32_t charAscender = 0;
     QRect cursorRect;
@@ -118,9 +125,15 @@ class TextCanvas : public QAbstractScrollArea {
     // lViewCursorRow.
     void keepCurrentLine(int32_t current);
     int32_t displayedLines() const;
+    // Width in pixels of lMaxLength columns as drawn, at most INT32_MAX.
+    int32_t textWidth() const;
     void paintRows(QPainter& painter);
     void paintLine(QPainter& painter, LineIndex lt, int y);
     void goToLastLine();
+    LineIndex noticedLine() const;
 
     int topLineOffset = 0; // the vertical offset whose top row holds ltViewTopLine
+    QString notice;        // said with the current line's description while noticeLine is current
+    LineIndex noticeLine = 0;
+    FileNumber noticeFile = COMPOSITE;
 };

@@ -12,9 +12,16 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 
 ProductDouble product;
+
+namespace {
+// The signal clean-up calls the double on threads of its own, while the agent's flow may still be
+// in it. Writing to standard error and `onCall` happen outside the lock, as they may wait for ever.
+std::mutex calling;
+} // namespace
 
 std::jmp_buf restartLoc;
 int32_t restartLocSet = 0;
@@ -33,6 +40,7 @@ std::vector<std::string> ProductDouble::names(const std::vector<std::string>& on
 }
 
 std::vector<std::string> ProductDouble::argsOf(const std::string& name) const {
+    std::lock_guard lock(calling);
     std::vector<std::string> result;
     for (const RecordedCall& call : calls) {
         if (call.name == name) {
@@ -52,10 +60,13 @@ namespace {
 constexpr size_t kCallLimit = 10000;
 
 void record(const char* name, const char* args = "") {
-    if (product.calls.size() >= kCallLimit) {
-        throw std::runtime_error("the agent did not stop calling the libraries");
+    {
+        std::lock_guard lock(calling);
+        if (product.calls.size() >= kCallLimit) {
+            throw std::runtime_error("the agent did not stop calling the libraries");
+        }
+        product.calls.push_back({name, args, restartLocSet});
     }
-    product.calls.push_back({name, args, restartLocSet});
     if (product.echo) {
         std::fprintf(stderr, "%s(%s)\n", name, args);
     }
@@ -65,6 +76,7 @@ void record(const char* name, const char* args = "") {
 }
 
 int nextResult(const char* name) {
+    std::lock_guard lock(calling);
     std::deque<int>& queued = product.results[name];
     if (queued.empty()) {
         return product.otherwise[name];

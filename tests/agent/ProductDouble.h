@@ -37,7 +37,7 @@ struct ProductDouble {
 
     // The names of the recorded calls, leaving out those not in `only` (when given).
     std::vector<std::string> names(const std::vector<std::string>& only = {}) const;
-    // The arguments of every call of `name`, in order.
+    // The arguments of every call of `name`, in order; also while other threads call the double.
     std::vector<std::string> argsOf(const std::string& name) const;
     int count(const std::string& name) const;
 };

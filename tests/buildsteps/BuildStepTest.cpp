@@ -293,9 +293,16 @@ TEST_F(BuildStepTest, ToolStatusBecomesTheStepExitCode) {
     }
 }
 
-// A tool that is not there gives 127, one that cannot be executed 126, as a shell would say;
-// the command line is echoed first all the same.
+// A tool is started as a shell would start it: a script without a "#!" line runs under /bin/sh,
+// a tool that is not there gives 127, one that cannot be executed 126; the command line is
+// echoed first all the same.
 TEST_F(BuildStepTest, ToolThatCannotRun) {
+    const std::string script = kFakeTool;
+    std::ofstream(toolPath("link"), std::ios::trunc) << script.substr(script.find('\n') + 1);
+    StepRun link = runStep(LINKSTEP_PATH, {"-x; y"}, "a.obj", "a.exe", 4);
+    EXPECT_EQ(link.exitCode, 4);
+    EXPECT_EQ(link.tool, (Words{"link", "-x; y", "a.obj", "/OUT:a.exe"}));
+
     std::filesystem::permissions(toolPath("cl"), std::filesystem::perms::owner_read |
                                                      std::filesystem::perms::owner_write);
     StepRun run = runStep(COMPILESTEP_PATH, {}, "a.c", "a.o");

@@ -2,10 +2,12 @@
 
 #include "merge/engine/LineTables.h"
 #include "merge/engine/UserOptions.h"
+#include "merge/toolkit/LineColumns.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -77,10 +79,16 @@ std::string checkSplit(const char* text, const char* limit, LineIndex first, Lin
 
 // Columns of a line up to its first carriage return, line feed or Ctrl-Z; a tab counts `tab`.
 // The caller passes the tab width as drawn: a negative one draws a tab as nothing.
+// Columns of a line as drawn: a tab `tab` blanks; in valid UTF-8 each character one column (its
+// continuation bytes none) and a byte order mark at the start none; otherwise each byte one.
 int64_t columns(const char* pch, int64_t tab) {
-    int64_t n = 0;
-    for (; *pch != '\r' && *pch != '\n' && *pch != CTRL_Z; ++pch)
-        n += *pch == '\t' ? tab : 1;
+    const char* end = pch;
+    while (*end != '\r' && *end != '\n' && *end != CTRL_Z)
+        ++end;
+    const bool utf8 = IsValidUtf8(pch, end);
+    int64_t n = utf8 && end - pch >= 3 && std::string_view(pch, 3) == "\xEF\xBB\xBF" ? -1 : 0;
+    for (; pch != end; ++pch)
+        n += *pch == '\t' ? tab : utf8 && (*pch & 0xC0) == 0x80 ? 0 : 1;
     return n;
 }
 
@@ -219,9 +227,13 @@ std::string checkComposite() {
 
 std::string checkMaxLength() {
     int64_t longest = 0;
+    // The file views show every line of their file, the composite its list.
+    const int64_t tab = std::max(uoUserOptions.cbTab, 0);
+    for (LineIndex lt = 1; lt <= lTotalLines; ++lt)
+        longest = std::max(longest, columns(pchLine[lt], tab));
     for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt])
-        longest = std::max(longest, columns(pchLine[lt], std::max(uoUserOptions.cbTab, 0)));
-    const int64_t expected = std::min<int64_t>(longest + 7, 512);
+        longest = std::max(longest, columns(pchLine[lt], tab));
+    const int64_t expected = std::min<int64_t>(longest + 7, INT32_MAX);
     if (lMaxLength != expected)
         return describe("lMaxLength is ", lMaxLength, ", the widest line gives ", expected);
     return {};

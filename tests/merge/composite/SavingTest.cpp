@@ -8,8 +8,10 @@
 #include <fstream>
 #include <functional>
 #include <grp.h>
+#include <optional>
 #include <pwd.h>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -369,6 +371,34 @@ TEST_F(SavingTest, AWriteThatFailsPartWayLeavesTheOldFileAsItWas) {
     EXPECT_EQ(ReadBytes(target), old);
     EXPECT_EQ(strayFiles(dir, "target"), std::vector<std::string>{});
 }
+// A small file system of its own, unmounted when the case ends; mounting needs root.
+class ScratchDisk {
+  public:
+    explicit ScratchDisk(const fs::path& at) : at_(at) {
+        fs::create_directories(at);
+        mounted_ = mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~ScratchDisk() {
+        if (mounted_)
+            umount2(at_.c_str(), MNT_DETACH);
+    }
+    ScratchDisk(const ScratchDisk&) = delete;
+    ScratchDisk& operator=(const ScratchDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    // Takes every free block of the disk with the file `name`.
+    void fill(const std::string& name) const {
+        std::ofstream filler(at_ / name, std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) &&
+               filler.flush()) {
+        }
+    }
+
+  private:
+    fs::path at_;
+    bool mounted_ = false;
+};
+
 // A rename would give the name a new file: what the old one was stays only when it is written in
 // place. Each case is saved by this process's user and, when that is root, by an ordinary user.
 struct KeepCase {
@@ -378,18 +408,21 @@ struct KeepCase {
     bool otherOwner;      // another owner or group than the saver's
     bool closedDirectory; // a directory the saver cannot write to
     bool throughSymlink;  // saved under a symbolic link to it
+    bool fullDisk;        // no free block beside the file: the copy of the old contents goes to
+                          // the temporary directory
 };
 
 TEST_F(SavingTest, WhatARenameWouldLoseIsKeptByWritingInPlace) {
     ASSERT_EQ(build(Lines({"x", "y", "z"}), Lines({"x", "w"})), 1);
     const std::string saved = "x\ny\nz\nw\n";
     const KeepCase cases[] = {
-        {"nothing to lose: a rename", false, false, false, false, false},
-        {"a second name", true, false, false, false, false},
-        {"an extended attribute", false, true, false, false, false},
-        {"another owner or group", false, false, true, false, false},
-        {"a directory that takes no new file", false, false, false, true, false},
-        {"all of them, through a symbolic link", true, true, true, true, true},
+        {"nothing to lose: a rename", false, false, false, false, false, false},
+        {"a second name", true, false, false, false, false, false},
+        {"an extended attribute", false, true, false, false, false, false},
+        {"another owner or group", false, false, true, false, false, false},
+        {"a directory that takes no new file", false, false, false, true, false, false},
+        {"all of them, through a symbolic link", true, true, true, true, true, false},
+        {"a second name on a full disk", true, false, false, false, false, true},
     };
     std::vector<Saver> savers = {Me()};
     if (geteuid() == 0)
@@ -401,7 +434,19 @@ TEST_F(SavingTest, WhatARenameWouldLoseIsKeptByWritingInPlace) {
             // Root writes into any directory, so for root no directory is closed.
             if (c.closedDirectory && saver.uid == 0)
                 continue;
-            const fs::path sub = caseDirectory("case" + std::to_string(++number), saver);
+            const std::string caseName = "case" + std::to_string(++number);
+            std::optional<ScratchDisk> disk;
+            if (c.fullDisk && !disk.emplace(dir / caseName).mounted()) {
+                std::printf("[  SKIPPED ] %s: no file system can be mounted here\n", c.name);
+                continue;
+            }
+            const fs::path sub = caseDirectory(caseName, saver);
+            // On a full disk the temporary directory lies on another one.
+            const fs::path tmpdir = c.fullDisk ? dir / (caseName + "-tmp") : sub / "tmp";
+            if (c.fullDisk) {
+                fs::create_directories(tmpdir);
+                fs::permissions(tmpdir, fs::perms::all | fs::perms::sticky_bit);
+            }
             const std::string target = (sub / "target").string();
             writeFile(target, "old\n");
             ASSERT_EQ(chown(target.c_str(), saver.uid, saver.gid), 0);
@@ -437,10 +482,12 @@ TEST_F(SavingTest, WhatARenameWouldLoseIsKeptByWritingInPlace) {
                 name = (dir / ("link" + std::to_string(number))).string();
                 fs::create_symlink(target, name);
             }
+            if (c.fullDisk)
+                disk->fill("filler");
             const struct stat before = StatOf(target);
             if (c.closedDirectory)
                 fs::permissions(sub, fs::perms::owner_read | fs::perms::owner_exec);
-            EXPECT_EQ(saveInChild(name, saver, (sub / "tmp").string()), "saved");
+            EXPECT_EQ(saveInChild(name, saver, tmpdir.string()), "saved");
             fs::permissions(sub, fs::perms::owner_all);
 
             const struct stat after = StatOf(target);
@@ -465,8 +512,11 @@ TEST_F(SavingTest, WhatARenameWouldLoseIsKeptByWritingInPlace) {
             std::vector<std::string> names = {"target", "tmp"};
             if (c.secondName)
                 names.insert(names.begin(), "second");
+            if (c.fullDisk)
+                names.insert(names.begin(), "filler");
             EXPECT_EQ(Names(sub), names); // no copy of the old contents left
             EXPECT_EQ(Names(sub / "tmp"), std::vector<std::string>{});
+            EXPECT_EQ(Names(tmpdir), std::vector<std::string>{});
         }
 }
 

@@ -45,29 +45,46 @@ TEST_F(ColouringTest, FourBlocksCycleThroughDistinctRoles) {
     }
 }
 
-TEST_F(ColouringTest, MaxLengthCountsTabsAndIsCapped) {
-    uoUserOptions.cbTab = 8;
-    ASSERT_EQ(build("\t\tx\nshort\n", "short\n"), 1);
-    EXPECT_EQ(lMaxLength, 17 + 7);
-
-    engine.ReleaseMemory();
-    ASSERT_EQ(build(std::string(505, 'w') + "\n", "v\n"), 1);
-    EXPECT_EQ(lMaxLength, 512);
-
-    engine.ReleaseMemory();
+// The widest line any view shows, in the columns the rows draw, plus 7, however long it is.
+TEST_F(ColouringTest, MaxLengthMeasuresTheWidestShownLineWhole) {
+    std::string eAcutes;
+    for (int i = 0; i < 1000; ++i)
+        eAcutes += "\xC3\xA9";
     // The widest line is a line of file B shown only in the composite; the CR ends it.
     const std::string crLine = std::string(20, 'b') + "\r" + std::string(30, 'c') + "\n";
-    ASSERT_EQ(build("a\n", "a\n" + crLine), 1); // the last line of B
-    EXPECT_EQ(lMaxLength, 27);
-    engine.ReleaseMemory();
-    ASSERT_EQ(build("a\n", "a\n" + crLine + "z\n"), 1); // a line in the middle of B
-    EXPECT_EQ(lMaxLength, 27);
+    struct Case {
+        const char* name;
+        int32_t cbTab;
+        uint16_t ignoreAllBlanks;
+        std::string fileA, fileB;
+        int32_t expected;
+    } cases[] = {
+        {"tabs", 8, 0, "\t\tx\nshort\n", "short\n", 17 + 7},
+        {"2,000 columns, no cut", 4, 0, std::string(2000, 'w') + "\n", "v\n", 2007},
+        {"CR in the last line of B", 4, 0, "a\n", "a\n" + crLine, 27},
+        {"CR in a line in the middle of B", 4, 0, "a\n", "a\n" + crLine + "z\n", 27},
+        {"UTF-8: a column per character", 4, 0, eAcutes + "\n", "v\n", 1007},
+        {"a stray byte: a column per byte", 4, 0, eAcutes + "\xFF\n", "v\n", 2008},
+        {"a byte order mark takes none", 4, 0,
+         "\xEF\xBB\xBF"
+         "abc\n",
+         "v\n", 10},
+        {"file B's wider partner, shown in file B only", 4, 1, "a=b\nx\n", "a    =    b\ny\n",
+         11 + 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uoUserOptions.cbTab = c.cbTab;
+        uoUserOptions.fIgnoreAllBlanks = c.ignoreAllBlanks;
+        ASSERT_EQ(build(c.fileA, c.fileB), 1);
+        EXPECT_EQ(lMaxLength, c.expected);
+        engine.ReleaseMemory();
+    }
 }
 
 // A hand-edited profile can hold any tab width. The width is kept as stored; lines are measured
-// as the view draws them, where a negative width makes a tab disappear (as 0 does) and no row is
-// wider than 512 columns, so that the horizontal range always reaches the drawn text. No count
-// wraps, however many tabs a line has.
+// as the view draws them, where a negative width makes a tab disappear (as 0 does). No count
+// wraps, however many tabs a line has: the width stops at the largest 32-bit value.
 TEST_F(ColouringTest, MaxLengthUnderTabWidthsOutsideTheDialogsRange) {
     const std::string manyTabs = std::string(65536, '\t') + std::string(600, 'x') + "\n";
     struct Case {
@@ -76,12 +93,12 @@ TEST_F(ColouringTest, MaxLengthUnderTabWidthsOutsideTheDialogsRange) {
         std::string fileA;
         int32_t expected;
     } cases[] = {
-        {"negative, 65,536 tabs: the 600 x are drawn", -1, manyTabs, 512},
+        {"negative, 65,536 tabs: the 600 x are drawn", -1, manyTabs, 600 + 7},
         {"negative, short line: the tab is drawn as nothing", -1,
          "\t" + std::string(20, 'x') + "\n", 20 + 7},
-        {"lowest", INT32_MIN, manyTabs, 512},
-        {"above 511", 600, "\tx\n", 512},
-        {"highest, 65,536 tabs", INT32_MAX, manyTabs, 512},
+        {"lowest", INT32_MIN, manyTabs, 600 + 7},
+        {"above 511", 600, "\tx\n", 601 + 7},
+        {"highest, 65,536 tabs", INT32_MAX, manyTabs, INT32_MAX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -134,6 +134,6 @@ TEST_F(LoadingTest, AHundredMegabyteLineWorks) {
     ASSERT_EQ(build(huge, "other\n" + huge), 1);
     EXPECT_EQ(lNumLines[FILE_A], 2);
     EXPECT_EQ(ltLinePair[1], 4);
-    EXPECT_EQ(lMaxLength, 512);
+    EXPECT_EQ(lMaxLength, (100 << 20) + 7);
 }
 } // namespace

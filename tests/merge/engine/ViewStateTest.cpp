@@ -1,6 +1,7 @@
 // Displayed lines and RelLine over a composite with excluded lines.
 #include "support/EngineFixture.h"
 
+#include "merge/composite/NewLines.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
 
@@ -53,5 +54,60 @@ TEST_F(ViewStateTest, ShownExcludedLinesCountLikeOthers) {
     EXPECT_EQ(RelLine(1, 2), 3);
     EXPECT_EQ(RelLine(5, -4), 1);
     EXPECT_EQ(RelLine(5, 1), 0);
+}
+
+// File A: m1 a1 m2 a2 (1-4); file B: m1 b1 m2 (5-7); the composite: m1 a1 b1 m2 a2, and an
+// added line x after a2 (8).
+struct CounterpartCase {
+    const char* name;
+    FileNumber shown;
+    FileNumber from;
+    LineIndex line;
+    std::vector<LineIndex> hidden; // excluded and hidden
+    LineIndex expected;
+};
+
+class CounterpartTest : public EngineTest, public ::testing::WithParamInterface<CounterpartCase> {};
+
+TEST_P(CounterpartTest, LineThenPartnerThenNearestBefore) {
+    const CounterpartCase& c = GetParam();
+    ASSERT_EQ(build(Lines({"m1", "a1", "m2", "a2"}), Lines({"m1", "b1", "m2"})), 1);
+    ASSERT_TRUE(InsertNewLines(engine, 4, "x\n", "\n"));
+    ASSERT_EQ(compositeOrder(), (std::vector<LineIndex>{1, 2, 6, 3, 4, 8}));
+    uoUserOptions.fShowExcludedLines = c.hidden.empty() ? 1 : 0;
+    for (LineIndex lt : c.hidden) {
+        fFlag[lt] |= FLAG_EXCLUDED;
+        ++lExcluded;
+    }
+    file = c.shown;
+    EXPECT_EQ(DisplayedCounterpart(c.line, c.from), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CounterpartTest,
+    ::testing::Values(
+        CounterpartCase{"ShownLineItself", FILE_A, COMPOSITE, 4, {}, 4},
+        CounterpartCase{"PartnerInFileB", FILE_B, COMPOSITE, 3, {}, 7},
+        CounterpartCase{"UniqueBInFileAIsTheLineBefore", FILE_A, COMPOSITE, 6, {}, 2},
+        CounterpartCase{"UniqueAInFileBIsThePartnerBefore", FILE_B, COMPOSITE, 4, {}, 7},
+        CounterpartCase{"AddedLineInFileA", FILE_A, COMPOSITE, 8, {}, 4},
+        CounterpartCase{"UniqueAInFileBFromFileA", FILE_B, FILE_A, 2, {}, 5},
+        CounterpartCase{"MatchedBInTheCompositeIsItsPartner", COMPOSITE, FILE_B, 7, {}, 3},
+        CounterpartCase{"HiddenLineGivesTheLineBefore", COMPOSITE, FILE_A, 4, {4}, 3},
+        CounterpartCase{"HiddenPartnerGivesTheLineBefore", COMPOSITE, FILE_B, 7, {3}, 6},
+        CounterpartCase{"NothingBeforeGivesTheFirstDisplayedLine", COMPOSITE, FILE_B, 5, {1}, 2},
+        CounterpartCase{"NoLineGivesTheFirstDisplayedLine", FILE_B, COMPOSITE, 0, {}, 5},
+        CounterpartCase{"NothingDisplayedGivesNone", COMPOSITE, FILE_A, 2, {1, 2, 6, 3, 4, 8}, 0}),
+    [](const ::testing::TestParamInfo<CounterpartCase>& p) { return std::string(p.param.name); });
+
+TEST_F(ViewStateTest, DisplayedPositionCountsShownLinesOnly) {
+    buildWithExcluded({1, 3});
+    uoUserOptions.fShowExcludedLines = 0;
+    EXPECT_EQ(DisplayedPosition(2), 1);
+    EXPECT_EQ(DisplayedPosition(5), 3);
+    EXPECT_EQ(DisplayedPosition(3), 0); // hidden
+    file = FILE_B;
+    EXPECT_EQ(DisplayedPosition(5), 2);
+    EXPECT_EQ(DisplayedPosition(2), 0); // file A's
 }
 } // namespace

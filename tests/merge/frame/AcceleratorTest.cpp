@@ -62,6 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlNIsLineNumbers", Qt::Key_N, kCtrl, "", MID_SHOW_LINENUMBERS},
         KeyCase{"SmallTTogglesBlock", Qt::Key_T, kNone, "t", MID_TOGGLE_BLOCK},
         KeyCase{"CapitalUUnmarksLine", Qt::Key_U, kShift, "U", MID_UNMARK_LINE},
+        KeyCase{"AltDownIsNextDifference", Qt::Key_Down, kAlt, "", MID_NEXT_DIFFERENCE},
+        KeyCase{"AltUpIsPreviousDifference", Qt::Key_Up, kAlt, "", MID_PREV_DIFFERENCE},
+        KeyCase{"KeypadAltDownToo", Qt::Key_Down, kAlt | Qt::KeypadModifier, "",
+                MID_NEXT_DIFFERENCE},
+        // Down alone and with other modifiers stays the text view's.
+        KeyCase{"DownMovesTheMarker", Qt::Key_Down, kNone, "", 0},
+        KeyCase{"AltShiftUpIsNoCommand", Qt::Key_Up, kAlt | kShift, "", 0},
         // The keys every Linux program shares, beside the table's own.
         KeyCase{"CtrlCCopies", Qt::Key_C, kCtrl, "\x03", MID_COPY},
         KeyCase{"CtrlVPastes", Qt::Key_V, kCtrl, "\x16", MID_PASTE},

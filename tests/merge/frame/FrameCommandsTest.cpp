@@ -39,15 +39,16 @@ TEST_F(FrameTest, BuildSetsTitlesAndTheViewAtTheTop) {
     EXPECT_EQ(markerRow(), 0);
 }
 
-TEST_F(FrameTest, ViewSwitchesSetTheMenuStateAndStartAtTheTop) {
+// The composite: one, two (file A), 2 (file B), three, four, five (file B).
+TEST_F(FrameTest, ViewSwitchesSetTheMenuStateAndKeepThePlace) {
     open(kA, kB);
     press(Qt::Key_N, Qt::NoModifier, QStringLiteral("n"));
     press(Qt::Key_A, Qt::AltModifier, QStringLiteral("a"));
     EXPECT_EQ(file, FILE_A);
-    EXPECT_EQ(currentLine(), 1);
-    EXPECT_EQ(markerRow(), 0);
+    EXPECT_EQ(currentLine(), 2);
+    EXPECT_EQ(markerRow(), 1);
     EXPECT_EQ(lViewTopRow, 1);
-    EXPECT_EQ(lViewCursorRow, 1);
+    EXPECT_EQ(lViewCursorRow, 2);
     EXPECT_FALSE(itemEnabled(MID_EDIT_MENU));
     EXPECT_FALSE(itemEnabled(MID_SHOW_EXCLUDED));
     EXPECT_FALSE(itemEnabled(MID_MARK_ALL));
@@ -56,6 +57,7 @@ TEST_F(FrameTest, ViewSwitchesSetTheMenuStateAndStartAtTheTop) {
     EXPECT_FALSE(itemChecked(MID_VIEW_COMPOSITE));
     EXPECT_EQ(frame->staticText->text().toStdString(), files[FILE_A]);
 
+    // "two" is not in file B and has no partner: the line before it, "one", stands for it.
     press(Qt::Key_B, Qt::AltModifier, QStringLiteral("b"));
     EXPECT_EQ(file, FILE_B);
     EXPECT_EQ(currentLine(), lNumLines[FILE_A] + 1);

@@ -8,21 +8,24 @@
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
 #include "merge/frame/StoredOptions.h"
+#include "merge/toolkit/ColourCodes.h"
 #include "merge/toolkit/CommandIds.h"
 #include "merge/views/BarCanvas.h"
-#include "merge/toolkit/ColourCodes.h"
 #include "merge/views/PrintableLine.h"
 #include "merge/views/TextCanvas.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -139,8 +142,7 @@ TEST_F(SettingsTest, TabDialogSetsTheWidthTheViewsUse) {
     const Case cases[] = {
         {"default, unchanged", 4, {}, 1, 4, 4, "a    b", 13},
         {"0 hides tabs", 4, QStringLiteral("0"), 1, 4, 0, "ab", 9},
-        {"511 fills the line", 4, QStringLiteral("511"), 1, 4, 511,
-         ("a" + spaces511).substr(0, 510), 512},
+        {"511 blanks", 4, QStringLiteral("511"), 1, 4, 511, "a" + spaces511 + "b", 520},
         {"Cancel keeps the width", 4, QStringLiteral("9"), 2, 4, 4, "a    b", 13},
         {"stored above the range opens clamped", 600, {}, 2, 511, 600, "", 512},
         {"stored below the range opens clamped", -3, QStringLiteral("2"), 1, 0, 2, "a  b", 11},
@@ -163,8 +165,9 @@ TEST_F(SettingsTest, TabDialogSetsTheWidthTheViewsUse) {
             const std::string line = displayLine(ltLineNext[0]);
             EXPECT_EQ(line.substr(PrintablePrefixLength()), c.text);
             EXPECT_EQ(lMaxLength, c.maxLength);
-            // The horizontal range follows the widest line.
-            EXPECT_EQ(frame->textCanvas->minWidth, lMaxLength * frame->textCanvas->charWidth);
+            // The horizontal range follows the widest line, as the font draws it.
+            EXPECT_EQ(frame->textCanvas->minWidth,
+                      std::ceil(lMaxLength * frame->textCanvas->columnWidth));
         }
     }
 }
@@ -219,6 +222,40 @@ TEST_F(SettingsTest, FontChangeKeepsTheCompositeAndResetsTheView) {
     EXPECT_EQ(frame->textCanvas->font(), before);
     EXPECT_EQ(uoUserOptions.sPointSize, chosen.pointSize());
     EXPECT_TRUE(fFlag[excluded] & FLAG_EXCLUDED);
+}
+
+// The font dialog lists fixed-width families only, from the moment it opens, and preselects the
+// regular style of the family shown and of every family chosen in it (a style the record cannot
+// keep, and an italic one would hide the italic of marked lines).
+TEST_F(SettingsTest, FontDialogOffersFixedWidthFamiliesInTheirRegularStyle) {
+    open(kA, kB);
+    auto isRegular = [](const QFont& font) {
+        return font.style() == QFont::StyleNormal && font.weight() == QFont::Normal;
+    };
+    int families = 0;
+    answerWith([&](QDialog& dialog) {
+        auto& fonts = dynamic_cast<QFontDialog&>(dialog);
+        QListView* familyList = fonts.findChildren<QListView*>().value(0);
+        EXPECT_NE(familyList, nullptr);
+        if (!familyList)
+            return int(QDialog::Rejected);
+        QAbstractItemModel& model = *familyList->model();
+        families = model.rowCount();
+        EXPECT_TRUE(isRegular(fonts.currentFont())) << fonts.currentFont().toString().toStdString();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QString family = model.index(row, 0).data().toString();
+            SCOPED_TRACE(family.toStdString());
+            EXPECT_TRUE(QFontDatabase::isFixedPitch(family));
+            familyList->setCurrentIndex(model.index(row, 0));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(fonts.currentFont().family(), family);
+            EXPECT_TRUE(isRegular(fonts.currentFont()))
+                << fonts.currentFont().toString().toStdString();
+        }
+        return int(QDialog::Rejected);
+    });
+    frame->command(MID_SET_FONT);
+    EXPECT_GT(families, 0);
 }
 
 // Choices made in the dialogs are in the record the next run reads.

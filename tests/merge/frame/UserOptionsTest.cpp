@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -65,6 +67,72 @@ TEST_F(ProfileTest, OptionsSurviveARun) {
     ReadUserOptions();
     EXPECT_EQ(uoUserOptions.fIgnoreAllBlanks, 1);
     EXPECT_STREQ(uoUserOptions.szFacename, "Mono");
+}
+
+// A hand-edited record: every Boolean other than 0 reads as 1, so that the command's exclusive OR
+// switches it off; a point size beyond the font dialog's range reads as its largest size, one
+// below 0 as the default size. Every other byte stays as stored.
+TEST_F(ProfileTest, HandEditedValuesAreReadWithinTheirRange) {
+    struct Field {
+        const char* name;
+        size_t offset; // of a 16-bit field
+        uint16_t stored;
+        uint16_t read;
+    };
+    const Field fields[] = {
+        {"fIgnoreLeadingBlanks 2", 8, 2, 1},
+        {"fIgnoreTrailingBlanks 0xFFFF", 10, 0xFFFF, 1},
+        {"fIgnoreAllBlanks 0x100", 12, 0x100, 1},
+        {"fInterleaveUniqueLines 0", 14, 0, 0},
+        {"fCaseSensitive 7", 80, 7, 1},
+        {"fShowLineNumbers 2", 88, 2, 1},
+        {"fShowExcludedLines 3", 90, 3, 1},
+        {"fShowInformationArea 1", 92, 1, 1},
+        {"sPointSize 32767", 16, 32767, 512},
+        {"sPointSize 512", 16, 512, 512},
+        {"sPointSize 513", 16, 513, 512},
+        {"sPointSize 0 (default)", 16, 0, 0},
+        {"sPointSize -1", 16, 0xFFFF, 0},
+        {"sPointSize -32768", 16, 0x8000, 0},
+        {"fsFontSelection is not a Boolean", 78, 0x1234, 0x1234},
+        {"first fill", 82, 0xABCD, 0xABCD},
+        {"second fill", 94, 0x0202, 0x0202},
+    };
+    for (const Field& field : fields) {
+        SCOPED_TRACE(field.name);
+        OptionsImage image = OptionsToImage(DefaultUserOptions());
+        for (size_t i = 18; i < 78; ++i)
+            image[i] = static_cast<uint8_t>('a' + i % 26); // an unterminated face name
+        image[field.offset] = static_cast<uint8_t>(field.stored);
+        image[field.offset + 1] = static_cast<uint8_t>(field.stored >> 8);
+        Profile::Write(QStringLiteral("VXMERGE2"), QStringLiteral("Options"),
+                       QByteArray(reinterpret_cast<const char*>(image.data()), 96));
+        uoUserOptions = DefaultUserOptions();
+        ReadUserOptions();
+        OptionsImage expected = image;
+        expected[field.offset] = static_cast<uint8_t>(field.read);
+        expected[field.offset + 1] = static_cast<uint8_t>(field.read >> 8);
+        EXPECT_EQ(OptionsToImage(uoUserOptions), expected);
+    }
+}
+
+// A stored face without fixed-width characters gives way to the system's fixed-width font when the
+// options are read, so the record written at the end holds no proportional face either.
+TEST_F(ProfileTest, ProportionalStoredFaceIsReplaced) {
+    QString proportional;
+    for (const QString& family : QFontDatabase::families())
+        if (!QFontDatabase::isFixedPitch(family) && proportional.isEmpty())
+            proportional = family;
+    if (proportional.isEmpty())
+        GTEST_SKIP() << "no proportional family installed";
+    const QByteArray face = proportional.toLocal8Bit().left(59);
+    std::memcpy(uoUserOptions.szFacename, face.constData(), static_cast<size_t>(face.size()));
+    uoUserOptions.sPointSize = 14;
+    WriteUserOptions();
+    uoUserOptions = DefaultUserOptions();
+    ReadUserOptions();
+    EXPECT_STREQ(uoUserOptions.szFacename, "");
+    EXPECT_EQ(uoUserOptions.sPointSize, 14);
 }
 
 TEST_F(ProfileTest, StoredValueOfAnotherLengthIsIgnoredAndTraced) {

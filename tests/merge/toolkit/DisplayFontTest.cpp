@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QStringList>
+
 #include <cstring>
 #include <string>
 
@@ -49,7 +53,8 @@ TEST(DisplayFontTest, PointSizeIsRoundedAndPixelSizesStoreZero) {
     const Case cases[] = {{"whole", 12, 12},
                           {"rounded down", 9.4, 9},
                           {"half rounds up", 10.5, 11},
-                          {"pixels", 0, 0}};
+                          {"pixels", 0, 0},
+                          {"beyond the dialog's largest size", 600, 512}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         userOptions options = DefaultUserOptions();
@@ -61,6 +66,65 @@ TEST(DisplayFontTest, PointSizeIsRoundedAndPixelSizesStoreZero) {
             font.setPixelSize(14);
         StoreDisplayFont(font, options.szFacename, options.sPointSize);
         EXPECT_EQ(options.sPointSize, c.stored);
+    }
+}
+// A size from a hand-edited record is used within the font dialog's range; 0 or less is the
+// default size of the fixed-width font.
+TEST(DisplayFontTest, PointSizeIsUsedWithinTheDialogsRange) {
+    const char noFace[kFaceNameSize] = {};
+    const int defaultSize = DisplayFont(noFace, 0).pointSize();
+    EXPECT_GT(defaultSize, 0);
+    EXPECT_EQ(DisplayFont(noFace, 32767).pointSize(), 512);
+    EXPECT_EQ(DisplayFont(noFace, 12).pointSize(), 12);
+    EXPECT_EQ(DisplayFont(noFace, -4).pointSize(), defaultSize);
+}
+// An installed family of each kind, or an empty name.
+QString InstalledFamily(bool fixedPitch) {
+    for (const QString& family : QFontDatabase::families())
+        if (QFontDatabase::isFixedPitch(family) == fixedPitch &&
+            !QFontDatabase::isPrivateFamily(family))
+            return family;
+    return {};
+}
+
+void SetFace(char (&szFacename)[kFaceNameSize], const QString& face) {
+    std::memset(szFacename, 0, kFaceNameSize);
+    const QByteArray bytes = face.toLocal8Bit().left(kFaceNameSize - 1);
+    std::memcpy(szFacename, bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+// A stored face whose characters are not all of one width (a hand-edited record, a locale's
+// fallback face) gives way to the system's fixed-width font, in the view and in the record; a
+// fixed-width face and one that is not installed (it may come back) stay in the record.
+TEST(DisplayFontTest, OnlyAFixedWidthFaceIsUsedAndKept) {
+    const QString proportional = InstalledFamily(false);
+    const QString fixed = InstalledFamily(true);
+    if (proportional.isEmpty() || fixed.isEmpty())
+        GTEST_SKIP() << "needs an installed family of each kind";
+    struct Case {
+        const char* name;
+        QString face;
+        QString kept; // the face in the record afterwards
+        QString used; // the family of the font; empty: the system's fixed-width font
+    } cases[] = {
+        {"proportional", proportional, QString(), QString()},
+        {"fixed width", fixed, fixed, fixed},
+        {"not installed", QStringLiteral("No Such Face 1234"), QStringLiteral("No Such Face 1234"),
+         QString()},
+        {"empty", QString(), QString(), QString()},
+    };
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char szFacename[kFaceNameSize];
+        SetFace(szFacename, c.face);
+        const QFont font = DisplayFont(szFacename, 0);
+        EXPECT_EQ(font.family(), c.used.isEmpty() ? system.family() : c.used);
+        EXPECT_TRUE(QFontInfo(font).fixedPitch());
+        ReplaceProportionalFace(szFacename);
+        EXPECT_EQ(QString::fromLocal8Bit(szFacename), c.kept);
+        for (size_t i = static_cast<size_t>(c.kept.toLocal8Bit().size()); i < kFaceNameSize; ++i)
+            EXPECT_EQ(szFacename[i], 0) << "byte " << i;
     }
 }
 } // namespace

@@ -139,7 +139,7 @@ TEST_F(TextCanvasTest, MarkedLineIsDrawnInTheMarkFontInFileA) {
 
 // Bytes that are not ASCII are drawn decoded: a line that is valid UTF-8 as UTF-8, any other as
 // Latin-1, and the separator of a double-byte code page as a box-drawing line (a 0xB3 of the line
-// itself is Latin-1). A line cut at the display limit inside a character is still UTF-8. Each row
+// itself is Latin-1). The whole line decides, also where it runs on far beyond the view. Each row
 // is compared with the expected text drawn in the same font and colours.
 TEST_F(TextCanvasTest, TextThatIsNotAsciiIsDrawnDecoded) {
     auto eAcute = [](int n) {
@@ -162,13 +162,12 @@ TEST_F(TextCanvasTest, TextThatIsNotAsciiIsDrawnDecoded) {
         {"not UTF-8: Latin-1", "gr\xFC\xDF", 1, QString::fromUtf8(" |grüß")},
         {"UTF-8 and a stray byte: all Latin-1", "\xC3\xBC\xFC", 1, QString::fromUtf8(" |Ã¼ü")},
         {"double-byte separator", "x\xB3", 0, QString::fromUtf8(" \u2502x³")},
-        // " |x" and 254 "é" fill 511 of the 512 bytes: the cut falls inside the next "é".
-        {"valid UTF-8 cut inside a character: the cut character is left out", "x" + eAcute(300), 1,
-         QStringLiteral(" |x") + QString(254, QChar(0xE9))},
-        {"cut inside a character that the line does not complete: Latin-1",
+        {"a long line of valid UTF-8", "x" + eAcute(300), 1,
+         QStringLiteral(" |x") + QString(300, QChar(0xE9))},
+        {"a stray byte far beyond the view makes the whole line Latin-1",
          "x" + eAcute(254) + "\xC3(", 1,
          QStringLiteral(" |x") +
-             QString::fromLatin1(QByteArray::fromStdString(eAcute(254) + "\xC3"))},
+             QString::fromLatin1(QByteArray::fromStdString(eAcute(254) + "\xC3("))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,6 +184,73 @@ TEST_F(TextCanvasTest, TextThatIsNotAsciiIsDrawnDecoded) {
         painter.end();
         EXPECT_EQ(row, expected);
     }
+}
+
+// Lines are shown whole. The horizontal range reaches the end of the widest line as the font draws
+// it, with or without line numbers, so its last character can be scrolled into view; and wherever
+// the view is scrolled, a row shows what the whole display line drawn from x = -u would show,
+// though only the columns in view are drawn. Tabs and UTF-8 characters keep their columns.
+TEST_F(TextCanvasTest, LongLinesScrollToTheirLastCharacter) {
+    std::string eAcutes, tabs;
+    for (int i = 0; i < 1000; ++i) {
+        eAcutes += "\xC3\xA9";
+        tabs += "a\t";
+    }
+    struct Case {
+        const char* name;
+        std::string line;
+        bool lineNumbers;
+        QString drawn; // the display line
+    } cases[] = {
+        {"2,000 characters", std::string(1999, 'x') + "W", false,
+         QStringLiteral(" |") + QString(1999, u'x') + u'W'},
+        {"2,000 characters with line numbers", std::string(1999, 'x') + "W", true,
+         QStringLiteral("    1 |") + QString(1999, u'x') + u'W'},
+        {"1,000 UTF-8 characters", eAcutes + "W", false,
+         QStringLiteral(" |") + QString(1000, QChar(0xE9)) + u'W'},
+        {"1,000 tabs", tabs + "W", false,
+         QStringLiteral(" |") + QStringLiteral("a    ").repeated(1000) + u'W'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uoUserOptions.fShowLineNumbers = c.lineNumbers;
+        show(Lines({c.line, "short"}), "b\n", FILE_A, 3);
+        QScrollBar& hbar = *view().horizontalScrollBar();
+        const int w = view().canvas->width();
+        const qreal advance = view().columnWidth;
+        // Scrolled to the end, the last character stands whole in the view.
+        const qreal lastEnd = c.drawn.size() * advance - hbar.maximum();
+        EXPECT_LE(lastEnd, w);
+        EXPECT_GT(lastEnd, w - 6 * advance); // at most the unused five of seven prefix columns
+        EXPECT_EQ(hbar.maximum(), view().minWidth - w);
+        for (int u : {0, hbar.maximum() / 2 + 3, hbar.maximum()}) {
+            SCOPED_TRACE(u);
+            hbar.setValue(u);
+            const QImage painted = host->paint();
+            const QImage row = painted.copy(0, 0, painted.width(), rowHeight());
+            QImage expected(row.size(), row.format());
+            expected.fill(QColor(QRgb(kYellow)));
+            QPainter painter(&expected);
+            painter.setFont(view().font());
+            painter.setPen(Qt::black);
+            painter.drawText(QPoint(-u, view().charAscender), c.drawn);
+            painter.end();
+            EXPECT_EQ(row, expected);
+        }
+    }
+}
+
+// Qt gives a font of 32,767 points a negative height: the rows and columns stay at least one pixel,
+// and the view paints its rows as usual.
+TEST_F(TextCanvasTest, RowHeightAndColumnWidthAreNeverBelowOnePixel) {
+    show(Numbered("a", 3), "b\n", FILE_A, 4);
+    QFont huge = view().font();
+    huge.setPointSize(32767);
+    view().setFont(huge);
+    host->paint();
+    EXPECT_GE(view().charHeight, 1);
+    EXPECT_GE(view().charWidth, 1);
+    EXPECT_EQ(view().bottomLine, std::min(2, view().canvas->height() / view().charHeight));
 }
 
 TEST_F(TextCanvasTest, NoRowsWithoutValidTables) {
