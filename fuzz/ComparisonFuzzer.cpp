@@ -9,9 +9,10 @@
 //   then     file A's bytes, the separator "<<B>>", file B's bytes
 // Without a separator file B is empty. A second separator ends file B; the bytes after it are the
 // steps on the composite, one after another, each at least four bytes (missing bytes count as 0):
-//   byte 0   bits 0-4 the operation (modulo 18): 0-3 include block, line, file A, file B;
+//   byte 0   bits 0-4 the operation (modulo 20): 0-3 include block, line, file A, file B;
 //            4-7 exclude block, line, file A, file B; 8, 9 toggle block, line; 10-12 mark block,
-//            line, all; 13-15 unmark block, line, all; 16 add lines; 17 edit (replace) a line.
+//            line, all; 13-15 unmark block, line, all; 16 add lines; 17 edit (replace) a line;
+//            18 undo; 19 redo.
 //            Bit 5 shows excluded lines (otherwise they are hidden) during this step.
 //   bytes 1, 2   the current line's displayed position: 1 + (byte 1 * 256 + byte 2) modulo the
 //                number of displayed lines (no current line when none is displayed)
@@ -20,6 +21,7 @@
 //            edited line's text a CR, LF or NUL is read as a blank (the edit field holds none).
 // Shorter inputs count as all zero options and empty files.
 #include "merge/composite/NewLines.h"
+#include "merge/composite/UndoHistory.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
@@ -133,10 +135,12 @@ class Files {
 // only by its own adds and edits). After each step the engine's list, flags, copied and saved
 // bytes must agree with it.
 
-constexpr int kOperations = 18;
+constexpr int kOperations = 20;
 constexpr int kMaxSteps = 256;
 constexpr int kAddLines = 16;
 constexpr int kEditLine = 17;
+constexpr int kUndo = 18;
+constexpr int kRedo = 19;
 constexpr int kCommands[] = {
     MID_INCLUDE_BLOCK, MID_INCLUDE_LINE, MID_INCLUDE_FILEA, MID_INCLUDE_FILEB,
     MID_EXCLUDE_BLOCK, MID_EXCLUDE_LINE, MID_EXCLUDE_FILEA, MID_EXCLUDE_FILEB,
@@ -202,9 +206,20 @@ bool EndsWith(const std::string& text, std::string_view end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// One change to the composite as undo and redo must replay it: the list and the excluded bits
+// by line index before and after, and for an edit the line replaced and its replacement.
+struct Change {
+    std::vector<LineIndex> orderBefore, orderAfter;
+    std::vector<uint8_t> excludedBefore, excludedAfter;
+    LineIndex replaced = 0, replacement = 0;
+};
+
 struct Model {
     std::vector<std::string> text; // stored bytes by line index
     std::vector<LineIndex> order;  // the composite list
+    std::vector<Change> changes;   // the history: changes[0, done) are done, the rest undone
+    size_t done = 0;
+    std::vector<uint8_t> keptMark; // marked bits of lines an undo or redo took out of the list
     bool endsWithCtrlZ = false;    // file A or B held a Ctrl-Z
 
     // The line end that new lines after `ltPrev` take: that of the nearest line at or before it
@@ -293,6 +308,51 @@ std::vector<LineIndex> BlockAround(const std::vector<LineIndex>& shown, size_t a
             shown.begin() + static_cast<std::ptrdiff_t>(last) + 1};
 }
 
+std::vector<uint8_t> ExcludedBits(size_t lines) {
+    std::vector<uint8_t> bits(lines);
+    for (size_t lt = 1; lt < lines && lt < static_cast<size_t>(ltFreeIndex); ++lt)
+        bits[lt] = fFlag[lt] & FLAG_EXCLUDED;
+    return bits;
+}
+
+// The bits of the lines in `order` only.
+std::vector<uint8_t> ExcludedOf(const std::vector<uint8_t>& bits,
+                                const std::vector<LineIndex>& order) {
+    std::vector<uint8_t> kept(bits.size());
+    for (LineIndex lt : order)
+        kept[static_cast<size_t>(lt)] = bits[static_cast<size_t>(lt)];
+    return kept;
+}
+
+// Undo (redo false) or redo in the model: the list and the excluded bits become those on the
+// other side of the change; marks stay where they are. A line that leaves the list keeps its
+// mark for a redo that brings it back; an edited line and its replacement hand theirs over.
+// Fills `expected` with the flags of the lines in the new list.
+void ReplayChange(Model& model, const Change& change, bool redo, std::vector<uint8_t>& expected) {
+    const std::vector<LineIndex>& order = redo ? change.orderAfter : change.orderBefore;
+    const std::vector<uint8_t>& excluded = redo ? change.excludedAfter : change.excludedBefore;
+    const LineIndex entering = redo ? change.replacement : change.replaced;
+    const LineIndex leaving = redo ? change.replaced : change.replacement;
+    model.keptMark.resize(model.text.size());
+    std::vector<uint8_t> inList(model.text.size());
+    for (LineIndex lt : model.order)
+        inList[static_cast<size_t>(lt)] = 1;
+    std::vector<uint8_t> inNew(model.text.size());
+    for (LineIndex lt : order)
+        inNew[static_cast<size_t>(lt)] = 1;
+    for (LineIndex lt : model.order)
+        if (!inNew[static_cast<size_t>(lt)])
+            model.keptMark[static_cast<size_t>(lt)] = fFlag[lt] & FLAG_MARKED;
+    for (LineIndex lt : order) {
+        const auto at = static_cast<size_t>(lt);
+        uint8_t mark = inList[at]                       ? fFlag[lt] & FLAG_MARKED
+                       : lt == entering && leaving != 0 ? fFlag[leaving] & FLAG_MARKED
+                                                        : model.keptMark[at];
+        expected[at] = static_cast<uint8_t>(excluded[at] | mark);
+    }
+    model.order = order;
+}
+
 // Runs one step and returns the first way the engine disagrees with the model, or "".
 std::string RunStep(MergeEngine& engine, Model& model, const Step& step) {
     uoUserOptions.fShowExcludedLines = step.showExcluded;
@@ -315,8 +375,33 @@ std::string RunStep(MergeEngine& engine, Model& model, const Step& step) {
     std::vector<uint8_t> expected(fFlag, fFlag + ltFreeIndex);
     const int32_t excludedBefore = lExcluded;
     const bool changedBefore = fCompositeChanged;
+    Change change;
+    change.orderBefore = model.order;
+    change.excludedBefore = ExcludedBits(model.text.size());
 
-    if (step.operation < 10) {
+    if (step.operation == kUndo || step.operation == kRedo) {
+        const bool redo = step.operation == kRedo;
+        const bool possible = redo ? model.done < model.changes.size() : model.done > 0;
+        if (possible) {
+            const Change& replayed = model.changes[redo ? model.done++ : --model.done];
+            ReplayChange(model, replayed, redo, expected);
+        }
+        const LineIndex focus = redo ? engine.Redo() : engine.Undo();
+        if (!possible && focus != 0)
+            return "nothing to undo or redo, but the change reached line " + std::to_string(focus);
+        if (possible && (focus == 0) != model.order.empty())
+            return "the change reached line " + std::to_string(focus);
+        if (focus != 0 &&
+            std::find(model.order.begin(), model.order.end(), focus) == model.order.end())
+            return "the change reached line " + std::to_string(focus) + ", not in the list";
+        if (ltViewTopLine != 0 &&
+            std::find(model.order.begin(), model.order.end(), ltViewTopLine) == model.order.end())
+            return "the view's top line " + std::to_string(ltViewTopLine) + " is not in the list";
+        if (fCompositeChanged != (model.done != 0))
+            return std::string("after ") + (redo ? "redo" : "undo") + " to step " +
+                   std::to_string(model.done) + " the composite is " +
+                   (fCompositeChanged ? "" : "not ") + "marked as changed";
+    } else if (step.operation < 10) {
         const int cmd = kCommands[step.operation];
         const Scope scope =
             cmd == MID_INCLUDE_BLOCK || cmd == MID_EXCLUDE_BLOCK || cmd == MID_TOGGLE_BLOCK
@@ -447,7 +532,32 @@ std::string RunStep(MergeEngine& engine, Model& model, const Step& step) {
         *std::find(model.order.begin(), model.order.end(), current) = replacement;
         if (!ReplaceLine(engine, current, step.text))
             return "ReplaceLine failed";
+        change.replaced = current;
+        change.replacement = replacement;
     }
+
+    // A change to the list or to an excluded bit is a step of the history; it ends the steps
+    // that were undone.
+    if (step.operation != kUndo && step.operation != kRedo) {
+        change.orderAfter = model.order;
+        change.excludedAfter.resize(model.text.size());
+        for (LineIndex lt : model.order)
+            change.excludedAfter[static_cast<size_t>(lt)] =
+                expected[static_cast<size_t>(lt)] & FLAG_EXCLUDED;
+        change.excludedBefore.resize(model.text.size());
+        if (change.orderAfter != change.orderBefore ||
+            change.excludedAfter != ExcludedOf(change.excludedBefore, change.orderBefore)) {
+            model.changes.resize(model.done);
+            model.changes.push_back(std::move(change));
+            model.done = model.changes.size();
+        }
+    }
+    if (undoHistory.canUndo() != (model.done > 0) ||
+        undoHistory.canRedo() != (model.done < model.changes.size()))
+        return "the history can " + std::string(undoHistory.canUndo() ? "" : "not ") +
+               "undo and can " + (undoHistory.canRedo() ? "" : "not ") + "redo; expected " +
+               std::to_string(model.done) + " steps done of " +
+               std::to_string(model.changes.size());
 
     if (static_cast<size_t>(ltFreeIndex) != model.text.size())
         return "ltFreeIndex is " + std::to_string(ltFreeIndex) + ", expected " +

@@ -12,11 +12,12 @@ def seed(options, tab, a, b):
 
 
 # Step operations (ComparisonFuzzer.cpp): include 0-3, exclude 4-7, toggle 8-9, mark 10-12,
-# unmark 13-15 (each block, line, then file A, file B or all), add lines 16, edit a line 17.
+# unmark 13-15 (each block, line, then file A, file B or all), add lines 16, edit a line 17,
+# undo 18, redo 19.
 INC_BLOCK, INC_LINE, INC_A, INC_B, EXC_BLOCK, EXC_LINE, EXC_A, EXC_B = range(8)
 TOG_BLOCK, TOG_LINE, MARK_BLOCK, MARK_LINE, MARK_ALL, UNMARK_BLOCK, UNMARK_LINE, UNMARK_ALL = \
     range(8, 16)
-ADD, EDIT = 16, 17
+ADD, EDIT, UNDO, REDO = 16, 17, 18, 19
 SHOWN = 0x20  # excluded lines shown during the step
 
 
@@ -98,6 +99,16 @@ SEEDS = {
         seed(0, 4, b"a\nb", b"a\nc\r\n"),
         step(ADD, 0, 0, b"x\x1ay\nz"), step(ADD, 2, 0, b"\x1a"), step(EDIT, 1, 0, b"e\x1a"),
         step(MARK_ALL), step(EXC_BLOCK, 3)),
+    "steps-undo-redo": with_steps(
+        seed(0, 4, lines(b"a", b"m", b"n", b"b", b"o"), lines(b"m", b"n", b"c", b"o", b"d")),
+        step(EXC_BLOCK, 1), step(ADD, 2, 0, b"x\ny"), step(MARK_LINE | SHOWN, 3), step(UNDO),
+        step(EDIT | SHOWN, 1, 0, b"e"), step(UNDO), step(UNDO), step(REDO), step(EXC_A, 0),
+        step(UNDO), step(UNDO), step(UNDO), step(REDO), step(REDO), step(REDO)),
+    "steps-undo-hidden": with_steps(
+        seed(0, 4, lines(b"a", b"b"), lines(b"c")),
+        step(EXC_LINE, 0), step(EXC_LINE, 0), step(EXC_LINE, 0), step(ADD, 0, 0, b"n"),
+        step(UNDO), step(UNDO), step(REDO), step(MARK_ALL), step(REDO), step(UNDO), step(UNDO),
+        step(UNDO), step(UNDO), step(REDO)),
 }
 
 if __name__ == "__main__":

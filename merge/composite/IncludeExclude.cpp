@@ -1,5 +1,6 @@
 // Including and excluding composite lines: a line, the block of displayed lines around the current
 // line, or every line of one file's role.
+#include "merge/composite/UndoHistory.h"
 #include "merge/engine/LineTables.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/engine/UserOptions.h"
@@ -39,9 +40,12 @@ void MergeEngine::IncludeExclude(LineIndex lCursorPos, int cmd, Scope scope) {
     }
 
     // 5. Down from the start, then up through the part of the block above the current line.
+    // The lines that change make one step of the undo history.
+    undoHistory.beginFlags(cmd);
     FlagLines(ltStart, lColor, newFlag, lExcludedInc, +1, scope);
     if (scope == SCOPE_BLOCK)
         FlagLines(lCursorPos, lColor, newFlag, lExcludedInc, -1, scope);
+    undoHistory.endFlags();
 
     // 6. A change marks the composite as edited, also when an earlier command had changed it.
     if (lExcluded != lOldEx)
@@ -84,6 +88,7 @@ LineIndex MergeEngine::FlagLines(LineIndex ltIndex, int16_t lColor, uint8_t newF
             break;
         if (usBackCol[ltIndex] == lColor && (fFlag[ltIndex] & FLAG_EXCLUDED) != newFlag) {
             fFlag[ltIndex] ^= FLAG_EXCLUDED;
+            undoHistory.noteFlip(ltIndex);
             if (fFlag[ltIndex] & FLAG_MARKED) {
                 if (lExcludedInc > 0) {
                     ++ulExcludedMarked;

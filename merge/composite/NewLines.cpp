@@ -1,5 +1,6 @@
 #include "merge/composite/NewLines.h"
 
+#include "merge/composite/UndoHistory.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
@@ -97,7 +98,7 @@ std::string_view NewLineEnd(LineIndex ltPrev) {
 // Example: "a\r\nb" after line 5 with lineEnd CR LF: lines "a\r\n" and "b\r\n", then Ctrl-Z,
 // linked 5 -> a -> b -> the line that followed 5.
 bool InsertNewLines(MergeEngine& engine, LineIndex ltPrev, std::string_view text,
-                    std::string_view lineEnd) {
+                    std::string_view lineEnd, int command) {
     TRACE_FUNCTION("InsertNewLines(long,std::string_view,std::string_view)");
     // A Ctrl-Z inside a stored line would end that line for every reader, and the saved
     // composite would lose the rest of it without a word: those bytes alone are left out.
@@ -119,6 +120,7 @@ bool InsertNewLines(MergeEngine& engine, LineIndex ltPrev, std::string_view text
                               addEnd ? lineEnd : std::string_view());
     *stop = CTRL_Z;
     const LineIndex ltNext = ltLineNext[ltPrev];
+    undoHistory.recordInsert(command, ltPrev, ltFreeIndex, lineCount);
     for (char* pch = block; pch != stop;) {
         const LineIndex lt = newLine(pch);
         link(ltPrev, lt);
@@ -162,6 +164,7 @@ bool ReplaceLine(MergeEngine& engine, LineIndex lt, std::string_view text) {
     fFlag[lt] = 0;
     if (ltViewTopLine == lt)
         ltViewTopLine = ltNew;
+    undoHistory.recordReplace(MID_EDIT_LINE, lt, ltNew);
 
     ulCompositeLength += lTextLen;
     engine.setCompositeChanged(true);

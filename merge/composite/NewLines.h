@@ -6,6 +6,7 @@
 // block or file when it has no line end. Every new block ends with one Ctrl-Z after its last line.
 #pragma once
 #include "merge/engine/LineTables.h"
+#include "merge/toolkit/CommandIds.h"
 
 #include <string_view>
 #include <vector>
@@ -35,14 +36,16 @@ std::string_view NewLineEnd(LineIndex ltPrev);
 // starts at the first composite line. False, with nothing changed, when memory ran out (the
 // allocation box was shown). Every line of the text is kept; only its Ctrl-Z bytes are left
 // out, as a stored line cannot hold one. A text that is empty without them inserts nothing and
-// changes nothing.
+// changes nothing. The insertion is recorded for undo as a step of `command` (Paste or Add
+// lines).
 bool InsertNewLines(MergeEngine& engine, LineIndex ltPrev, std::string_view text,
-                    std::string_view lineEnd);
+                    std::string_view lineEnd, int command = MID_PASTE);
 
 // Replaces line `lt` of the composite list by a new line: `text` (one line; its Ctrl-Z bytes are
 // left out), then the line's hidden bytes and its own line end. The new line keeps the flags of
 // `lt` and takes its place in the list (and at the top of the view); `lt` leaves the list without
-// links or flags. False, with nothing changed, when memory ran out.
+// links or flags; the replacement is recorded for undo as an Edit line. False, with nothing
+// changed, when memory ran out.
 bool ReplaceLine(MergeEngine& engine, LineIndex lt, std::string_view text);
 
 // The bytes Copy takes, in list order: each marked composite line that is displayed (a marked

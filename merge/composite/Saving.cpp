@@ -4,6 +4,7 @@
 // new file, though: where that would lose what the old file was (its other names, its owner or
 // group, its extended attributes) or the directory takes no new file, the target is written in
 // place instead, after a copy of its old contents was kept, which is put back on any failure.
+#include "merge/composite/UndoHistory.h"
 #include "merge/engine/LineTables.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/toolkit/MessageBox.h"
@@ -342,6 +343,7 @@ bool MergeEngine::SaveFile(const std::string& fileName, bool fSaveReplace) {
             return false;
         }
         setCompositeChanged(false);
+        undoHistory.markSaved();
         fWritten = true;
         lastWritten = IdentityOf(result.saved);
         return true;
@@ -388,6 +390,7 @@ bool MergeEngine::SaveFile(const std::string& fileName, bool fSaveReplace) {
 
     // 7.
     setCompositeChanged(false);
+    undoHistory.markSaved();
     fWritten = true;
     // The rename changed the file's change time: it is read after it, from the file that is now
     // under the name, and kept only when that is still the file just written.

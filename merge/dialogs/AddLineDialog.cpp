@@ -117,7 +117,7 @@ bool AddLineDialog::command(int id) {
         if (!text.isEmpty())
             InsertNewLines(pOwnerWindow, pchTextIndex,
                            std::string_view(text.constData(), static_cast<size_t>(text.size())),
-                           lineEnd_);
+                           lineEnd_, MID_ADD_LINES);
         done(0);
         break;
     }

@@ -109,6 +109,14 @@ class MergeEngine {
     // Writes to `out` when it is not null; returns the number of bytes either way.
     static uint64_t FormatComposite(char* out);
 
+    // --- Undo and redo (merge/composite/UndoHistory.cpp) ---
+    // Takes back the last change to the composite that is not undone yet, or does again the
+    // first one undone; returns a line the change reached (0 when there was nothing to do, or
+    // when the composite is now empty). Back at the state last saved or built the composite
+    // counts as unchanged again, and its title says so.
+    LineIndex Undo();
+    LineIndex Redo();
+
     std::string compositeTitle = LoadString(48);   // "Composite"
     std::string compChangedTitle = LoadString(49); // "Composite (EDITED)"
 
@@ -128,4 +136,5 @@ class MergeEngine {
 
   private:
     void outOfMemory();
+    void showChangedState();
 };

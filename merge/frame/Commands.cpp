@@ -132,6 +132,10 @@ bool MergeFrame::command(int id) {
     case MID_EDIT_LINE:
         editLineCommand();
         break;
+    case MID_UNDO:
+    case MID_REDO:
+        undoCommand(id == MID_REDO);
+        break;
     case MID_SET_COLORS:
         setColours();
         break;
@@ -161,6 +165,7 @@ bool MergeFrame::command(int id) {
         break;
     }
     refreshChecks();
+    refreshUndoItems();
     return handled;
 }
 

@@ -7,6 +7,7 @@
 // Paste prefers, so that copying and pasting inside the program is byte for byte; and
 // renderedFormat, the first four bytes of the copied bytes padded with zeros.
 #include "merge/composite/NewLines.h"
+#include "merge/composite/UndoHistory.h"
 #include "merge/dialogs/AddLineDialog.h"
 #include "merge/dialogs/EditLineDialog.h"
 #include "merge/engine/LineTables.h"
@@ -203,4 +204,20 @@ void MergeFrame::showNewLines(bool wasEmpty) {
     }
     barCanvas->update();
     textCanvas->showInfoArea();
+}
+
+// --- Undo and redo ---
+
+// A line the change hid (undo of an include while excluded lines are hidden) is shown by the
+// displayed line after it, else the one before it.
+void MergeFrame::undoCommand(bool redo) {
+    if (file != COMPOSITE || !(redo ? undoHistory.canRedo() : undoHistory.canUndo()))
+        return;
+    LineIndex lt = redo ? Redo() : Undo();
+    textCanvas->ltTopLine[COMPOSITE] = FirstLineOf(COMPOSITE);
+    if (lt != 0 && IsHiddenLine(lt)) {
+        const LineIndex next = RelLine(lt, 1);
+        lt = next != 0 ? next : RelLine(lt, -1);
+    }
+    showLine(lt, cursorCanvas->totalIncrement);
 }

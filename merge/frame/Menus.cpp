@@ -1,6 +1,7 @@
 // The main menu: its pull-downs and items with their texts, mnemonics and key names, and the
 // rules that enable, disable and check them. No item has a Qt shortcut: keys go through the
 // accelerator table, and the key names after the tab are text only.
+#include "merge/composite/UndoHistory.h"
 #include "merge/engine/LineTables.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
@@ -38,6 +39,54 @@ class MenuBarStyle : public QProxyStyle {
 };
 } // namespace
 
+#include <string>
+
+namespace {
+constexpr const char* kUndoText = "&Undo\tCtrl+Z";
+constexpr const char* kRedoText = "&Redo\tCtrl+Y";
+
+// What the Undo and Redo items say they will take back or do again: "Undo exclude block".
+const char* changeName(int command) {
+    switch (command) {
+    case MID_INCLUDE_BLOCK:
+        return "include block";
+    case MID_INCLUDE_LINE:
+        return "include line";
+    case MID_INCLUDE_FILEA:
+        return "include file A";
+    case MID_INCLUDE_FILEB:
+        return "include file B";
+    case MID_EXCLUDE_BLOCK:
+        return "exclude block";
+    case MID_EXCLUDE_LINE:
+        return "exclude line";
+    case MID_EXCLUDE_FILEA:
+        return "exclude file A";
+    case MID_EXCLUDE_FILEB:
+        return "exclude file B";
+    case MID_TOGGLE_BLOCK:
+        return "toggle block";
+    case MID_TOGGLE_LINE:
+        return "toggle line";
+    case MID_PASTE:
+        return "paste";
+    case MID_ADD_LINES:
+        return "add lines";
+    case MID_EDIT_LINE:
+        return "edit line";
+    default:
+        return "";
+    }
+}
+
+QString undoItemText(const char* verb, int command, const char* key) {
+    std::string text = std::string("&") + verb;
+    if (command != 0)
+        text = text + " " + changeName(command);
+    return QString::fromUtf8(text + "\t" + key);
+}
+} // namespace
+
 QAction* MergeFrame::addItem(QMenu* menu, int id, const char* text, bool checkable) {
     QAction* item = menu->addAction(QString::fromUtf8(text));
     item->setData(id);
@@ -71,11 +120,14 @@ void MergeFrame::createMenus() {
     fileMenu->addSeparator();
     addItem(fileMenu, MID_REBUILD, "&Rebuild composite");
     fileMenu->addSeparator();
-    addItem(fileMenu, MID_EXIT, "E&xit\tF3");
+    addItem(fileMenu, MID_EXIT, "E&xit\tCtrl+Q, F3");
 
     QMenu* editMenu = addPullDown(nullptr, MID_EDIT_MENU, "&Edit");
-    addItem(editMenu, MID_COPY, "&Copy\tCtrl+Ins");
-    addItem(editMenu, MID_PASTE, "&Paste\tShift+Ins");
+    addItem(editMenu, MID_UNDO, kUndoText);
+    addItem(editMenu, MID_REDO, kRedoText);
+    editMenu->addSeparator();
+    addItem(editMenu, MID_COPY, "&Copy\tCtrl+C, Ctrl+Ins");
+    addItem(editMenu, MID_PASTE, "&Paste\tCtrl+V, Shift+Ins");
     editMenu->addSeparator();
     QMenu* include = addPullDown(editMenu, MID_INCLUDE_MENU, "&Include");
     addItem(include, MID_INCLUDE_BLOCK, "Bloc&k\tI");
@@ -172,6 +224,19 @@ void MergeFrame::refreshChecks() {
     setItemChecked(MID_SHOW_INFOAREA, uoUserOptions.fShowInformationArea != 0);
     for (int id : {MID_VIEW_FILEA, MID_VIEW_FILEB, MID_VIEW_COMPOSITE})
         setItemChecked(id, id - MID_VIEW_FILEA == file);
+}
+
+// Undo and Redo name the change they would take back or do again, and are disabled when there is
+// none.
+void MergeFrame::refreshUndoItems() {
+    if (QAction* item = menuItem(MID_UNDO)) {
+        item->setText(undoItemText("Undo", undoHistory.undoCommand(), "Ctrl+Z"));
+        item->setEnabled(undoHistory.canUndo());
+    }
+    if (QAction* item = menuItem(MID_REDO)) {
+        item->setText(undoItemText("Redo", undoHistory.redoCommand(), "Ctrl+Y"));
+        item->setEnabled(undoHistory.canRedo());
+    }
 }
 
 bool MergeFrame::commandReachable(int id) const {

@@ -142,6 +142,8 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     void setItemChecked(int id, bool checked);
     // Check marks from the state they show, after every command.
     void refreshChecks();
+    // The texts and states of Undo and Redo from the history, after every command.
+    void refreshUndoItems();
     // True when the item of `id` and every pull-down holding it are enabled (or it has none).
     bool commandReachable(int id) const;
     // True while an open menu (any popup) or the menu bar in keyboard mode takes the keys.
@@ -191,6 +193,9 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     bool pasteCommand();
     void addLinesCommand();
     void editLineCommand();
+    // Undo (redo false) or Redo of the composite's history; the view then shows the line the
+    // change reached, on the marker's row.
+    void undoCommand(bool redo);
     // The view after new lines: sizes and scroll range for the new count, the view at the top
     // when nothing was displayed before.
     void showNewLines(bool wasEmpty);

@@ -68,6 +68,13 @@ std::vector<Accelerator> makeTable() {
         key(Qt::Key_Insert, true, false, MID_PASTE),
         key(Qt::Key_Down, false, false, MID_NEXT_DIFFERENCE, true),
         key(Qt::Key_Up, false, false, MID_PREV_DIFFERENCE, true),
+        // The keys every Linux program shares.
+        key(Qt::Key_C, false, true, MID_COPY),
+        key(Qt::Key_V, false, true, MID_PASTE),
+        key(Qt::Key_Q, false, true, MID_EXIT),
+        key(Qt::Key_Z, false, true, MID_UNDO),
+        key(Qt::Key_Y, false, true, MID_REDO),
+        key(Qt::Key_Z, true, true, MID_REDO),
     };
 }
 

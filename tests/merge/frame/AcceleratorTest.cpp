@@ -68,6 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
                 MID_NEXT_DIFFERENCE},
         // Down alone and with other modifiers stays the text view's.
         KeyCase{"DownMovesTheMarker", Qt::Key_Down, kNone, "", 0},
-        KeyCase{"AltShiftUpIsNoCommand", Qt::Key_Up, kAlt | kShift, "", 0}),
+        KeyCase{"AltShiftUpIsNoCommand", Qt::Key_Up, kAlt | kShift, "", 0},
+        // The keys every Linux program shares, beside the table's own.
+        KeyCase{"CtrlCCopies", Qt::Key_C, kCtrl, "\x03", MID_COPY},
+        KeyCase{"CtrlVPastes", Qt::Key_V, kCtrl, "\x16", MID_PASTE},
+        KeyCase{"CtrlQExits", Qt::Key_Q, kCtrl, "\x11", MID_EXIT},
+        KeyCase{"CtrlZUndoes", Qt::Key_Z, kCtrl, "\x1a", MID_UNDO},
+        KeyCase{"CtrlYRedoes", Qt::Key_Y, kCtrl, "\x19", MID_REDO},
+        KeyCase{"CtrlShiftZRedoes", Qt::Key_Z, kCtrl | kShift, "\x1a", MID_REDO},
+        KeyCase{"CtrlShiftCIsNothing", Qt::Key_C, kCtrl | kShift, "", 0},
+        KeyCase{"SmallZIsNothing", Qt::Key_Z, kNone, "z", 0},
+        KeyCase{"AltZIsNothing", Qt::Key_Z, kAlt, "z", 0}),
     [](const ::testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });
 } // namespace
