@@ -29,6 +29,9 @@ sleep 0.5
 xdotool key --window "\$window" alt+e
 sleep 0.7
 import -window root "$work/edit-menu.png"
+# The first Escape closes the menu, the second takes the keyboard from the menu bar.
+xdotool key Escape
+sleep 0.3
 xdotool key Escape
 sleep 0.3
 xdotool key --window "\$window" ctrl+q
