@@ -16,6 +16,7 @@ const std::map<int, const char*>& table() {
         {21, "file A background"},
         {22, "file B background"},
         {23, "matched background"},
+        {24, "conflict foreground"},
         // Colour codes 0 to 15.
         {32, "White"},
         {33, "Blue"},
@@ -114,6 +115,13 @@ const std::map<int, const char*>& table() {
         // Moving between differences: the information area when there is none further.
         {160, "No further difference below."},
         {161, "No further difference above."},
+        // Three-way merges: the information area on a line of an open conflict, moving between
+        // conflicts, and the count the composite's title shows.
+        {162, "Conflict %d of %d:"},
+        {163, "No further conflict below."},
+        {164, "No further conflict above."},
+        {165, "1 conflict"},
+        {166, "%d conflicts"},
     };
     return strings;
 }
