@@ -134,7 +134,8 @@ void MergeEngine::Add(LineIndex* pltIndex, LineIndex* pltPrecLine) {
 void MergeEngine::setCompositeChanged(bool changed) {
     TRACE_FUNCTION("MergeFrame::setCompositeChanged(bool)");
     fCompositeChanged = changed;
-    titles[COMPOSITE] = changed ? compChangedTitle : compositeTitle;
+    titles[COMPOSITE] =
+        TitleWithConflicts(changed ? compChangedTitle : compositeTitle, conflicts.left());
     showTitleLine();
 }
 

@@ -1,5 +1,6 @@
 // Including and excluding composite lines: a line, the block of displayed lines around the current
 // line, or every line of one file's role.
+#include "merge/composite/Conflicts.h"
 #include "merge/composite/UndoHistory.h"
 #include "merge/engine/LineTables.h"
 #include "merge/engine/MergeEngine.h"
@@ -16,6 +17,7 @@ void MergeEngine::IncludeExclude(LineIndex lCursorPos, int cmd, Scope scope) {
 
     // 2. The count of rows between the top of the view and the current line survives the change.
     const int32_t lOldEx = lExcluded;
+    const int32_t lOldConflicts = conflicts.left();
     int32_t k = 0;
     for (LineIndex lt = ltViewTopLine; lt != lCursorPos && lt != 0; lt = RelLine(lt, 1))
         ++k;
@@ -47,9 +49,12 @@ void MergeEngine::IncludeExclude(LineIndex lCursorPos, int cmd, Scope scope) {
         FlagLines(lCursorPos, lColor, newFlag, lExcludedInc, -1, scope);
     undoHistory.endFlags();
 
-    // 6. A change marks the composite as edited, also when an earlier command had changed it.
+    // 6. A change marks the composite as edited, also when an earlier command had changed it. A
+    // conflict resolved without a change (both versions kept) changes the title's count only.
     if (lExcluded != lOldEx)
         setCompositeChanged(true);
+    else if (conflicts.left() != lOldConflicts)
+        setCompositeChanged(fCompositeChanged);
 
     // 7. Lines may have disappeared or appeared: a displayed line stays current, as many rows
     // below the top as before when there are that many above it.
@@ -86,6 +91,10 @@ LineIndex MergeEngine::FlagLines(LineIndex ltIndex, int16_t lColor, uint8_t newF
     while (ltIndex != 0) {
         if (scope != SCOPE_FILE && usBackCol[ltIndex] != lColor)
             break;
+        // Including or excluding any line of an open conflict resolves it, whether the line
+        // changes or not.
+        if (usBackCol[ltIndex] == lColor && conflicts.resolve(conflicts.conflictOf(ltIndex)))
+            undoHistory.noteResolved(conflicts.conflictOf(ltIndex), ltIndex);
         if (usBackCol[ltIndex] == lColor && (fFlag[ltIndex] & FLAG_EXCLUDED) != newFlag) {
             fFlag[ltIndex] ^= FLAG_EXCLUDED;
             undoHistory.noteFlip(ltIndex);

@@ -1,5 +1,6 @@
 #include "merge/composite/NewLines.h"
 
+#include "merge/composite/Conflicts.h"
 #include "merge/composite/UndoHistory.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/engine/UserOptions.h"
@@ -164,7 +165,9 @@ bool ReplaceLine(MergeEngine& engine, LineIndex lt, std::string_view text) {
     fFlag[lt] = 0;
     if (ltViewTopLine == lt)
         ltViewTopLine = ltNew;
-    undoHistory.recordReplace(MID_EDIT_LINE, lt, ltNew);
+    // The edited line decides its conflict: the new line has none to be resolved by later.
+    const int32_t conflict = conflicts.conflictOf(lt);
+    undoHistory.recordReplace(MID_EDIT_LINE, lt, ltNew, conflicts.resolve(conflict) ? conflict : 0);
 
     ulCompositeLength += lTextLen;
     engine.setCompositeChanged(true);

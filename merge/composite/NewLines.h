@@ -44,8 +44,8 @@ bool InsertNewLines(MergeEngine& engine, LineIndex ltPrev, std::string_view text
 // Replaces line `lt` of the composite list by a new line: `text` (one line; its Ctrl-Z bytes are
 // left out), then the line's hidden bytes and its own line end. The new line keeps the flags of
 // `lt` and takes its place in the list (and at the top of the view); `lt` leaves the list without
-// links or flags; the replacement is recorded for undo as an Edit line. False, with nothing
-// changed, when memory ran out.
+// links or flags; the replacement resolves the open conflict of `lt` and is recorded for undo as
+// an Edit line. False, with nothing changed, when memory ran out.
 bool ReplaceLine(MergeEngine& engine, LineIndex lt, std::string_view text);
 
 // The bytes Copy takes, in list order: each marked composite line that is displayed (a marked

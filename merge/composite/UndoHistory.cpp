@@ -1,6 +1,7 @@
 // Recording the changes to the composite, and taking them back or doing them again on the tables.
 #include "merge/composite/UndoHistory.h"
 
+#include "merge/composite/Conflicts.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/engine/ViewState.h"
 #include "merge/toolkit/Trace.h"
@@ -50,6 +51,12 @@ void applyFlags(const UndoHistory::Step& step) {
     for (const UndoHistory::Run& run : step.runs)
         for (LineIndex lt = run.first; lt < run.first + run.count; ++lt)
             flipExcluded(lt);
+}
+
+// The conflicts a step resolved are open again after undo, resolved again after redo.
+void applyResolutions(const UndoHistory::Step& step, bool resolve) {
+    for (int32_t conflict : step.resolved)
+        resolve ? conflicts.resolve(conflict) : conflicts.reopen(conflict);
 }
 
 // Takes the new lines of an insertion out of the list; returns the line where they stood (the
@@ -150,11 +157,19 @@ void UndoHistory::noteFlip(LineIndex lt) {
     pending_.runs.push_back({lt, 1});
 }
 
+void UndoHistory::noteResolved(int32_t conflict, LineIndex lt) {
+    if (!open_)
+        return;
+    if (pending_.runs.empty() && pending_.resolved.empty())
+        pending_.line = lt;
+    pending_.resolved.push_back(conflict);
+}
+
 void UndoHistory::endFlags() {
     if (!open_)
         return;
     open_ = false;
-    if (pending_.runs.empty())
+    if (pending_.runs.empty() && pending_.resolved.empty())
         return;
     pending_.runs.shrink_to_fit();
     push(std::move(pending_));
@@ -173,12 +188,14 @@ void UndoHistory::recordInsert(int command, LineIndex ltPrev, LineIndex first, i
     push(std::move(step));
 }
 
-void UndoHistory::recordReplace(int command, LineIndex ltOld, LineIndex ltNew) {
+void UndoHistory::recordReplace(int command, LineIndex ltOld, LineIndex ltNew, int32_t resolved) {
     Step step;
     step.kind = Step::Replace;
     step.command = command;
     step.line = ltOld;
     step.other = ltNew;
+    if (resolved != 0)
+        step.resolved.push_back(resolved);
     push(std::move(step));
 }
 
@@ -198,7 +215,8 @@ size_t UndoHistory::bytesUsed() const {
     size_t bytes = steps_.capacity() * sizeof(Step) + pending_.runs.capacity() * sizeof(Run);
     for (const Step& step : steps_)
         bytes += step.runs.capacity() * sizeof(Run) +
-                 step.keptFlags.capacity() * sizeof(step.keptFlags[0]);
+                 step.keptFlags.capacity() * sizeof(step.keptFlags[0]) +
+                 step.resolved.capacity() * sizeof(step.resolved[0]);
     return bytes;
 }
 
@@ -210,6 +228,7 @@ LineIndex MergeEngine::Undo() {
     if (!step)
         return 0;
     LineIndex focus = step->line;
+    applyResolutions(*step, false);
     switch (step->kind) {
     case UndoHistory::Step::Flags:
         applyFlags(*step);
@@ -233,6 +252,7 @@ LineIndex MergeEngine::Redo() {
     if (!step)
         return 0;
     LineIndex focus = step->line;
+    applyResolutions(*step, true);
     switch (step->kind) {
     case UndoHistory::Step::Flags:
         applyFlags(*step);
@@ -253,7 +273,5 @@ LineIndex MergeEngine::Redo() {
 
 // Back at the state last saved or built, the composite has no changes to save.
 void MergeEngine::showChangedState() {
-    fCompositeChanged = !undoHistory.atSavedState();
-    titles[COMPOSITE] = fCompositeChanged ? compChangedTitle : compositeTitle;
-    showTitleLine();
+    setCompositeChanged(!undoHistory.atSavedState());
 }

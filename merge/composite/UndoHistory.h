@@ -1,7 +1,8 @@
 // The history of changes to the composite, for undo and redo. A step holds only what its command
 // changed: the lines whose excluded bit flipped, the range of line indexes a paste or an Add Lines
-// linked in, or the pair of lines an Edit Line swapped. Undoing and redoing replay that on the
-// tables (MergeEngine::Undo, MergeEngine::Redo); nothing is copied from them.
+// linked in, or the pair of lines an Edit Line swapped, and the conflicts it resolved. Undoing and
+// redoing replay that on the tables (MergeEngine::Undo, MergeEngine::Redo); nothing is copied
+// from them.
 //
 // The history is program-wide, like the tables it describes. A new composite list (every build)
 // starts a new one. Marks are not changes: they are neither recorded nor undone.
@@ -31,20 +32,23 @@ class UndoHistory {
         std::vector<Run> runs; // Flags: every line whose excluded bit flipped
         // Insert, while undone: those new lines that had flags, with them, given back on redo.
         std::vector<std::pair<LineIndex, uint8_t>> keptFlags;
+        std::vector<int32_t> resolved; // Flags, Replace: the conflicts the command resolved
     };
 
     // Forgets every step; the state now is the saved one.
     void clear();
 
-    // A command that flips excluded bits opens a step, notes each line it flips and closes it;
-    // a step that flipped nothing is dropped. A note outside an open step is ignored.
+    // A command that flips excluded bits opens a step, notes each line it flips and each conflict
+    // it resolves (at line lt), and closes it; a step that changed neither is dropped. A note
+    // outside an open step is ignored.
     void beginFlags(int command);
     void noteFlip(LineIndex lt);
+    void noteResolved(int32_t conflict, LineIndex lt);
     void endFlags();
     // `count` new lines from `first` on, linked in one after another after `ltPrev`.
     void recordInsert(int command, LineIndex ltPrev, LineIndex first, int32_t count);
-    // Line `ltNew` took the place of `ltOld`.
-    void recordReplace(int command, LineIndex ltOld, LineIndex ltNew);
+    // Line `ltNew` took the place of `ltOld`, resolving conflict `resolved` (0: none).
+    void recordReplace(int command, LineIndex ltOld, LineIndex ltNew, int32_t resolved = 0);
 
     bool canUndo() const { return position_ > 0; }
     bool canRedo() const { return position_ < steps_.size(); }

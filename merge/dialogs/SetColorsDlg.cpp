@@ -2,10 +2,10 @@
 
 #include "merge/dialogs/MultiCellCanvas.h"
 #include "merge/engine/UserOptions.h"
-#include "merge/toolkit/ListEnter.h"
-#include "merge/toolkit/Trace.h"
 #include "merge/toolkit/ColourCodes.h"
 #include "merge/toolkit/DisplayFont.h"
+#include "merge/toolkit/ListEnter.h"
+#include "merge/toolkit/Trace.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,7 +35,9 @@ constexpr int STR_USE_FOR_COLOR = 133;
 constexpr int STR_COLOR_USED = 134;
 constexpr int STR_SAMPLE = 135;
 constexpr int STR_DEFAULTS = 136;
-constexpr int kRoles = 8;
+constexpr int STR_CONFLICT_ROLE = 24;
+constexpr int kTableRoles = 8;
+constexpr int kRoles = 9;
 constexpr int kColours = 16;
 constexpr int kFirstBackgroundRole = 5;
 
@@ -48,11 +50,16 @@ QListWidget* newList(QWidget* parent, int id) {
 QColor colourOf(uint8_t code) {
     return QColor::fromRgb(ColourRgb(code));
 }
+
+// The foreground role a row of samples shows: roles 0 to 4, then the conflict foreground.
+int rowRole(int row) {
+    return row < kFirstBackgroundRole ? row : SetColorsDlg::kConflictRole;
+}
 } // namespace
 
 void CopyColours(const uint8_t* lFromColour, uint8_t* lToColour) {
     TRACE_FUNCTION("CopyColours(const uint8_t*,uint8_t*)");
-    for (int i = 0; i < kRoles; ++i)
+    for (int i = 0; i < kTableRoles; ++i)
         lToColour[i] = lFromColour[i];
 }
 
@@ -65,6 +72,7 @@ SetColorsDlg::SetColorsDlg(QWidget* owner) : QDialog(owner) {
     setTexts();
     setButtons();
     CopyColours(uoUserOptions.lColour, newColors);
+    newColors[kConflictRole] = conflictColour;
     fillLists();
     paintSamples();
     setSampleFont();
@@ -130,9 +138,10 @@ void SetColorsDlg::setButtons() {
 // A list index is directly a role or a colour code.
 void SetColorsDlg::fillLists() {
     TRACE_FUNCTION("SetColorsDlg::fillLists()");
-    for (int role = 0; role < kRoles; ++role)
+    for (int role = 0; role < kTableRoles; ++role)
         colorsUsed->addItem(StringText(STR_FIRST_ROLE + role));
-    // At least all eight roles in view.
+    colorsUsed->addItem(StringText(STR_CONFLICT_ROLE));
+    // At least all nine roles in view.
     colorsUsed->setMinimumHeight(colorsUsed->sizeHintForRow(0) * kRoles +
                                  2 * colorsUsed->frameWidth());
     colorsUsed->setCurrentRow(0);
@@ -149,7 +158,7 @@ void SetColorsDlg::fillLists() {
 void SetColorsDlg::paintSamples() {
     TRACE_FUNCTION("SetColorsDlg::paintSamples()");
     for (int i = 0; i < static_cast<int>(samples.size()); ++i) {
-        setSampleForeground(i, newColors[i / 3]);
+        setSampleForeground(i, newColors[rowRole(i / 3)]);
         setSampleBackground(i, newColors[kFirstBackgroundRole + i % 3]);
     }
 }
@@ -247,14 +256,15 @@ bool SetColorsDlg::selected(QListWidget* list) {
         if (colour < 0)
             return false;
         newColors[role] = static_cast<uint8_t>(colour);
-        if (role >= kFirstBackgroundRole) {
+        if (role >= kFirstBackgroundRole && role != kConflictRole) {
             // Every third sample from role - 5: one column of the grid.
             for (int sample = role - kFirstBackgroundRole;
                  sample < static_cast<int>(samples.size()); sample += 3)
                 setSampleBackground(sample, newColors[role]);
         } else {
-            // Samples 3 * role to 3 * role + 2: one row of the grid.
-            for (int sample = 3 * role; sample < 3 * role + 3; ++sample)
+            // Samples 3 * row to 3 * row + 2: one row of the grid.
+            const int row = role == kConflictRole ? kFirstBackgroundRole : role;
+            for (int sample = 3 * row; sample < 3 * row + 3; ++sample)
                 setSampleForeground(sample, newColors[role]);
         }
     }
@@ -265,7 +275,7 @@ bool SetColorsDlg::command(int id) {
     TRACE_FUNCTION("SetColorsDlg::command(int)");
     switch (id) {
     case ID_OK:
-        CopyColours(newColors, uoUserOptions.lColour);
+        storeColours();
         done(1);
         break;
     case ID_CANCEL:
@@ -273,6 +283,7 @@ bool SetColorsDlg::command(int id) {
         break;
     case kDefaultsId: {
         CopyColours(lDefColour, newColors);
+        newColors[kConflictRole] = kDefaultConflictColour;
         // No selection event comes when the row stays; the samples are repainted below anyway.
         const int role = colorsUsed->currentRow();
         if (role >= 0)
@@ -288,9 +299,14 @@ bool SetColorsDlg::command(int id) {
 
 bool SetColorsDlg::enter(QListWidget* /*list*/) {
     TRACE_FUNCTION("SetColorsDlg::enter(QListWidget*)");
-    CopyColours(newColors, uoUserOptions.lColour);
+    storeColours();
     done(1);
     return false;
+}
+
+void SetColorsDlg::storeColours() {
+    CopyColours(newColors, uoUserOptions.lColour);
+    conflictColour = newColors[kConflictRole];
 }
 
 void SetColorsDlg::reject() {

@@ -1,14 +1,16 @@
 // The Set Colors dialog: the user picks a colour role in one list and a colour in the other and
-// sees the effect at once on fifteen samples. The dialog works on a copy of the colour table;
-// only OK (or Enter or a double click in a list) stores it in uoUserOptions.lColour.
+// sees the effect at once on eighteen samples. The dialog works on a copy of the colour table and
+// of the conflict colour; only OK (or Enter or a double click in a list) stores them in
+// uoUserOptions.lColour and conflictColour.
 //
 // Callers show it with ShowModal: the result is 1 after OK and 0 after Cancel. Every control, and
 // the dialog itself (130), carries its window id in the property "helpId".
 //
-// The samples form a grid of five rows (foreground roles 0 to 4, top to bottom) and three columns
-// (background roles 5, 6 and 7: file A, file B, matched, left to right). Sample i stands at column
-// 1 + 2 * (i % 3), row 1 + i / 3 of sampleCanvas and shows foreground newColors[i / 3] on
-// background newColors[5 + i % 3].
+// The roles are the eight of the colour table and, ninth (kConflictRole), the conflict foreground.
+// The samples form a grid of six rows (foreground roles 0 to 4 and the conflict foreground, top to
+// bottom) and three columns (background roles 5, 6 and 7: file A, file B, matched, left to right).
+// Sample i stands at column 1 + 2 * (i % 3), row 1 + i / 3 of sampleCanvas and shows the
+// foreground of row i / 3 on background newColors[5 + i % 3].
 #pragma once
 #include <QDialog>
 
@@ -29,6 +31,7 @@ class SetColorsDlg : public QDialog {
   public:
     static constexpr int kWindowId = 130;
     static constexpr int kDefaultsId = 140;
+    static constexpr int kConflictRole = 8; // the row of the role list and of newColors
 
     // Builds the whole window with `owner` as its owner, from uoUserOptions. Does not show it.
     explicit SetColorsDlg(QWidget* owner);
@@ -54,16 +57,16 @@ class SetColorsDlg : public QDialog {
     QWidget* sampleCanvas;           // (134)
     QWidget* buttonCanvas;           // (135)
     QLabel* stColorsUsed;            // (136) label over the role list
-    QListWidget* colorsUsed;         // (137) the eight roles; item r is role r
+    QListWidget* colorsUsed;         // (137) the nine roles; item r is role r
     QLabel* stPossibleColors;        // (138) label over the colour list
     QListWidget* possibleColors;     // (139) the sixteen colours; item c is colour code c
-    std::array<QLabel*, 15> samples; // (141 to 155)
+    std::array<QLabel*, 18> samples; // (141 to 158)
     QPushButton* pbOk;               // (1)
     QPushButton* pbCancel;           // (2)
     QPushButton* pbDefaults;         // (140)
     QPushButton* pbHelp;             // (3)
 
-    uint8_t newColors[8]; // the working copy of the colour table
+    uint8_t newColors[9]; // the working copy of the colour table, then of the conflict colour
 
   protected:
     // Enter in a list and a double click on a list item go to enter(), and nowhere else.
@@ -82,6 +85,8 @@ class SetColorsDlg : public QDialog {
     void sizeFrame();
     void attachHandlers();
 
+    // Stores the working colours: the table in uoUserOptions.lColour, the last in conflictColour.
+    void storeColours();
     void setSampleForeground(int sample, uint8_t colour);
     void setSampleBackground(int sample, uint8_t colour);
 };

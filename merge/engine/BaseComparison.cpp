@@ -97,15 +97,27 @@ bool readBase(const std::string& fileName, std::vector<char>& text) {
     return true;
 }
 
+// True when two lines have the same bytes, line ends included.
+bool sameBytes(const char* x, const char* y) {
+    for (;; ++x, ++y) {
+        if (*x != *y)
+            return false;
+        if (*x == '\n' || *x == CTRL_Z)
+            return true;
+    }
+}
+
 // Side line s keeps the base line it is paired with when the comparison placed the two where each
-// file has them (a matched line), not when the pair was moved.
+// file has them (a matched line), not when the pair was moved. A side that changed only bytes the
+// comparison does not count (a carriage return, blanks it is told to ignore) changed the line all
+// the same: the merge takes that change as any other, rather than lose it.
 BaseAlignment keptLines(LineIndex nBase, LineIndex nSide) {
     BaseAlignment align;
     align.baseOfSide.assign(static_cast<size_t>(nSide) + 1, 0);
     align.sideOfBase.assign(static_cast<size_t>(nBase) + 1, 0);
     for (LineIndex s = 1; s <= nSide; ++s) {
         const LineIndex lt = nBase + s;
-        if (usBackCol[lt] == ROLE_BACK_MATCHED) {
+        if (usBackCol[lt] == ROLE_BACK_MATCHED && sameBytes(pchLine[lt], pchLine[ltLinePair[lt]])) {
             align.baseOfSide[s] = ltLinePair[lt];
             align.sideOfBase[ltLinePair[lt]] = s;
         }

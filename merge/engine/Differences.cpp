@@ -9,6 +9,7 @@ struct Walk {
     LineIndex line;
     int32_t row;
     int32_t lineCount;
+    bool (*belongs)(LineIndex);
 
     bool step(int32_t direction) {
         line = RelLine(line, direction);
@@ -17,7 +18,7 @@ struct Walk {
             line = 0;
         return line != 0;
     }
-    bool inDifference() const { return line != 0 && IsDifferenceLine(line); }
+    bool inDifference() const { return line != 0 && belongs(line); }
 };
 } // namespace
 
@@ -27,7 +28,12 @@ bool IsDifferenceLine(LineIndex lt) {
 
 DifferencePlace FindDifference(LineIndex from, int32_t fromRow, int32_t lineCount,
                                int32_t direction, int32_t limit) {
-    Walk walk{from, fromRow, lineCount};
+    return FindRun(from, fromRow, lineCount, direction, limit, IsDifferenceLine);
+}
+
+DifferencePlace FindRun(LineIndex from, int32_t fromRow, int32_t lineCount, int32_t direction,
+                        int32_t limit, bool (*belongs)(LineIndex)) {
+    Walk walk{from, fromRow, lineCount, belongs};
     if (from == 0 || fromRow < 1 || fromRow > lineCount)
         return {};
     if (direction > 0) {

@@ -29,3 +29,8 @@ struct DifferencePlace {
 // previous is row 2; from row 5 there is no next, from row 2 no previous.
 DifferencePlace FindDifference(LineIndex from, int32_t fromRow, int32_t lineCount,
                                int32_t direction, int32_t limit);
+
+// The same for the runs of displayed lines for which `belongs` is true (the lines of open
+// conflicts, for example) in place of differences.
+DifferencePlace FindRun(LineIndex from, int32_t fromRow, int32_t lineCount, int32_t direction,
+                        int32_t limit, bool (*belongs)(LineIndex));

@@ -85,15 +85,16 @@ class MergeEngine {
     // count.
     void ApplyBaseDecisions(const BaseAlignment& alignA, const BaseAlignment& alignB);
     // Records whether the composite has changes not yet saved: fCompositeChanged, the composite's
-    // title ("Composite (EDITED)" or "Composite") and the title line follow `changed`, whichever
-    // command changed or saved the composite.
+    // title ("Composite (EDITED)" or "Composite", with the count of open conflicts) and the title
+    // line follow `changed`, whichever command changed or saved the composite.
     void setCompositeChanged(bool changed);
 
     // --- Include and exclude (merge/composite/IncludeExclude.cpp) ---
     // Includes (431-434), excludes (441-444) or toggles (451, 452) the lines `scope` reaches from
-    // the current line lCursorPos, keeps the counters, marks a changed composite with its edited
-    // title and, while excluded lines are hidden, repositions the view state so that a displayed
-    // line stays current; then repaintView(). Does nothing when lCursorPos is 0.
+    // the current line lCursorPos, keeps the counters, resolves the open conflicts of those lines,
+    // marks a changed composite with its edited title and, while excluded lines are hidden,
+    // repositions the view state so that a displayed line stays current; then repaintView(). Does
+    // nothing when lCursorPos is 0.
     void IncludeExclude(LineIndex lCursorPos, int cmd, Scope scope);
     // Gives the lines of background role lColor from ltIndex on the excluded bit newFlag
     // (FLAG_EXCLUDED or 0), walking in direction sInc (+1 or -1): displayed lines of one block

@@ -40,6 +40,7 @@ userOptions DefaultUserOptions() {
 
 userOptions uoUserOptions = DefaultUserOptions();
 bool fShowInnerDifferences = true;
+uint8_t conflictColour = kDefaultConflictColour;
 
 OptionsImage OptionsToImage(const userOptions& options) {
     OptionsImage image;

@@ -33,6 +33,9 @@ extern userOptions uoUserOptions;   // the program's one options record
 
 // Settings kept in the profile beside the record, each under a key of its own.
 extern bool fShowInnerDifferences; // the views mark what differs inside changed lines (default on)
+extern uint8_t conflictColour;     // colour code of the text of lines in open conflicts
+
+constexpr uint8_t kDefaultConflictColour = 2; // red
 
 // The record with every field at its default.
 userOptions DefaultUserOptions();

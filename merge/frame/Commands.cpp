@@ -83,6 +83,8 @@ bool MergeFrame::command(int id) {
         break;
     case MID_NEXT_DIFFERENCE:
     case MID_PREV_DIFFERENCE:
+    case MID_NEXT_CONFLICT:
+    case MID_PREV_CONFLICT:
         moveToDifference(id);
         break;
     case MID_IGNORE_LEADING:

@@ -1,6 +1,7 @@
 // The commands that shape the composite (include, exclude, toggle, mark, unmark) and save it, and
 // the question on the way out. The line operations are the engine's; the frame picks the current
 // line, keeps the menu state and puts the view state on the screen.
+#include "merge/composite/Conflicts.h"
 #include "merge/engine/LineTables.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
@@ -13,6 +14,7 @@
 #include "merge/toolkit/ModalDialog.h"
 #include "merge/toolkit/StringTable.h"
 #include "merge/toolkit/Trace.h"
+#include "merge/views/BarCanvas.h"
 #include "merge/views/CursorCanvas.h"
 #include "merge/views/TextCanvas.h"
 
@@ -108,6 +110,9 @@ void MergeFrame::repaintView() {
     }
     textCanvas->viewport()->update();
     textCanvas->showInfoArea();
+    // The bar marks the open conflicts, which an include or exclude may have resolved.
+    if (conflicts.count() != 0)
+        barCanvas->update();
 }
 
 void MergeFrame::saveCommand() {

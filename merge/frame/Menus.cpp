@@ -168,6 +168,8 @@ void MergeFrame::createMenus() {
     viewMenu->addSeparator();
     addItem(viewMenu, MID_NEXT_DIFFERENCE, "Next &difference\tAlt+Down");
     addItem(viewMenu, MID_PREV_DIFFERENCE, "Pre&vious difference\tAlt+Up");
+    addItem(viewMenu, MID_NEXT_CONFLICT, "Next con&flict\tCtrl+J");
+    addItem(viewMenu, MID_PREV_CONFLICT, "Previous conf&lict\tCtrl+K");
 
     QMenu* optionsMenu = addPullDown(nullptr, MID_OPTIONS_MENU, "&Options");
     addItem(optionsMenu, MID_IGNORE_LEADING, "Ignore &leading blanks", true);

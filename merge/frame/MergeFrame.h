@@ -180,8 +180,19 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     // Block navigation (BlockNavigation.cpp): commands 23 to 28.
     void moveByBlock(int id);
     // Moving between differences and to the bar's lines (DifferenceNavigation.cpp).
-    // Commands 201 and 202: the marker to the first line of the next or previous difference.
+    // Commands 201 and 202: the marker to the first line of the next or previous difference;
+    // 203 and 204 the same for the next or previous open conflict.
     void moveToDifference(int id);
+    // A kind of run of displayed lines to go to: the lines that belong to it, its name for the
+    // trace, and the notices (string ids) when there is none further below or above.
+    struct RunKind {
+        bool (*belongs)(LineIndex);
+        const char* name;
+        int noneBelow, noneAbove;
+    };
+    // The marker to the first line of the next (direction 1) or previous (-1) run of `kind`, the
+    // view scrolled to show it; without one, the notice in the information area.
+    void moveToRun(int32_t direction, const RunKind& kind);
     // Shows the line of the file shown that stands for line `number` of file `side` (the line,
     // its partner or the nearest displayed line before it), near the middle of the view.
     void showBarLine(FileNumber side, int32_t number);

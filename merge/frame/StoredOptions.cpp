@@ -11,6 +11,7 @@ namespace {
 const QString kApplication = QStringLiteral("VXMERGE2");
 const QString kOptions = QStringLiteral("Options");
 const QString kInnerDifferences = QStringLiteral("InnerDifferences");
+const QString kConflictColour = QStringLiteral("ConflictColour");
 } // namespace
 
 void ReadUserOptions() {
@@ -29,6 +30,13 @@ void ReadUserOptions() {
     if (Profile::Test(kApplication, kInnerDifferences))
         fShowInnerDifferences = Profile::Read(kApplication, kInnerDifferences).trimmed() != "0";
     TRACE_TEXT(std::string("fShowInnerDifferences is ") + (fShowInnerDifferences ? "1" : "0"));
+    if (Profile::Test(kApplication, kConflictColour)) {
+        bool number = false;
+        const int code = Profile::Read(kApplication, kConflictColour).trimmed().toInt(&number);
+        if (number)
+            conflictColour = static_cast<uint8_t>(code & 0x0F);
+    }
+    TRACE_TEXT("conflictColour is " + std::to_string(conflictColour));
 }
 
 void WriteUserOptions() {
@@ -38,4 +46,5 @@ void WriteUserOptions() {
                    QByteArray(reinterpret_cast<const char*>(image.data()), image.size()));
     Profile::WriteText(kApplication, kInnerDifferences,
                        fShowInnerDifferences ? QStringLiteral("1") : QStringLiteral("0"));
+    Profile::WriteText(kApplication, kConflictColour, QString::number(conflictColour));
 }

@@ -1,5 +1,6 @@
 // The options in the user's profile, under "VXMERGE2": "Options", the 96-byte image of the
-// record, and beside it "InnerDifferences", "1" or "0" as text (fShowInnerDifferences).
+// record, and beside it "InnerDifferences", "1" or "0" as text (fShowInnerDifferences), and
+// "ConflictColour", the colour code of conflicts as decimal text.
 #pragma once
 
 // Reads "Options" under "VXMERGE2" over uoUserOptions and brings hand-edited values within
@@ -7,8 +8,9 @@
 // the current values stay. A stored face without fixed-width characters is replaced by the
 // system's fixed-width font (ReplaceProportionalFace). Traces every field. Then reads
 // "InnerDifferences": "0" turns differences inside lines off, any other value on; without the key
-// the setting stays as it is.
+// the setting stays as it is. "ConflictColour" gives the conflict colour by its low four bits; a
+// value that is no number is ignored.
 void ReadUserOptions();
 // Adds or replaces "Options" under "VXMERGE2" with the image of uoUserOptions, and
-// "InnerDifferences" with the setting.
+// "InnerDifferences" and "ConflictColour" with theirs.
 void WriteUserOptions();

@@ -68,6 +68,8 @@ std::vector<Accelerator> makeTable() {
         key(Qt::Key_Insert, true, false, MID_PASTE),
         key(Qt::Key_Down, false, false, MID_NEXT_DIFFERENCE, true),
         key(Qt::Key_Up, false, false, MID_PREV_DIFFERENCE, true),
+        key(Qt::Key_J, false, true, MID_NEXT_CONFLICT),
+        key(Qt::Key_K, false, true, MID_PREV_CONFLICT),
         // The keys every Linux program shares.
         key(Qt::Key_C, false, true, MID_COPY),
         key(Qt::Key_V, false, true, MID_PASTE),

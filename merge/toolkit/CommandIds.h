@@ -65,6 +65,9 @@ constexpr int MID_HELP_GENERAL = 32788;
 // Moving between differences (View menu, after the block commands).
 constexpr int MID_NEXT_DIFFERENCE = 201;
 constexpr int MID_PREV_DIFFERENCE = 202;
+// Moving between the open conflicts of a merge against a base (View menu, after the differences).
+constexpr int MID_NEXT_CONFLICT = 203;
+constexpr int MID_PREV_CONFLICT = 204;
 // Differences inside changed lines shown or not (Options menu, after the display options).
 constexpr int MID_SHOW_INNER_DIFFERENCES = 301;
 // Undo and redo of changes to the composite (Edit menu, before Copy).

@@ -1,5 +1,6 @@
 #include "merge/views/BarCanvas.h"
 
+#include "merge/composite/Conflicts.h"
 #include "merge/engine/LineTables.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
@@ -48,6 +49,10 @@ uint32_t BarCanvas::lineTop(uint32_t k) const {
 }
 
 int BarCanvas::drawBlock(unsigned int ltTop, unsigned int ltBottom) {
+    return drawBlock(ltTop, ltBottom, BlockColour(static_cast<LineIndex>(ltTop)));
+}
+
+int BarCanvas::drawBlock(unsigned int ltTop, unsigned int ltBottom, ColourCode colour) {
     const auto nA = static_cast<unsigned int>(lNumLines[FILE_A]);
     const bool inA = ltTop <= nA;
     const uint32_t t = inA ? ltTop : ltTop - nA;
@@ -57,7 +62,7 @@ int BarCanvas::drawBlock(unsigned int ltTop, unsigned int ltBottom) {
     gList.push_back({Graphic::Rectangle, static_cast<int32_t>(inA ? leftBarLeft : rightBarLeft),
                      static_cast<int32_t>(e1),
                      static_cast<int32_t>(inA ? leftBarRight : rightBarRight),
-                     static_cast<int32_t>(e2), BlockColour(static_cast<LineIndex>(ltTop))});
+                     static_cast<int32_t>(e2), colour});
     return static_cast<int>((e1 + e2 + 1) / 2);
 }
 
@@ -67,6 +72,7 @@ BarCanvas& BarCanvas::update() {
     if (fTablesValid && lMaxLines != 0 && lNumLines[file] != 0) {
         drawMatchedBlocks();
         drawUnmatchedRuns();
+        drawConflictRuns();
     }
     QWidget::update();
     return *this;
@@ -114,6 +120,24 @@ void BarCanvas::drawUnmatchedRuns() {
     }
     if (ltRunTop != 0)
         drawBlock(ltRunTop, lTotalLines);
+}
+
+// Runs of lines of open conflicts, in either file; a run never crosses from file A into file B.
+void BarCanvas::drawConflictRuns() {
+    if (conflicts.left() == 0)
+        return;
+    LineIndex ltRunTop = 0;
+    for (LineIndex i = 1; i <= lTotalLines; ++i) {
+        const bool open = conflicts.isOpen(i);
+        if (ltRunTop != 0 && (!open || i == lNumLines[FILE_A] + 1)) {
+            drawBlock(ltRunTop, i - 1, conflictColour);
+            ltRunTop = 0;
+        }
+        if (ltRunTop == 0 && open)
+            ltRunTop = i;
+    }
+    if (ltRunTop != 0)
+        drawBlock(ltRunTop, lTotalLines, conflictColour);
 }
 
 void BarCanvas::MarkedRange::extend(uint32_t k) {

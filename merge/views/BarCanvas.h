@@ -1,7 +1,8 @@
 // The difference bar: file A on a left column and file B on a right column, both scaled to the
 // bar's height. Matched blocks are drawn in both columns and joined by a line (moved blocks give
-// crossing lines), runs of unmatched lines in their own file's column; two marker strips at the
-// outer edges show which lines the text view shows.
+// crossing lines), runs of unmatched lines in their own file's column, and over them the lines of
+// open conflicts in the conflict colour; two marker strips at the outer edges show which lines the
+// text view shows.
 //
 // From the left, in units of barWidth (the width of a vertical scroll bar): a margin, the left
 // marker strip, file A's column (1 to 2), a gap for the joining lines, file B's column (4 to 5),
@@ -79,10 +80,13 @@ class BarCanvas : public QWidget {
     void wheelEvent(QWheelEvent* event) override;
 
   private:
-    // Appends the rectangle for lines ltTop ... ltBottom of one file; returns its vertical middle.
+    // Appends the rectangle for lines ltTop ... ltBottom of one file, in the colour of its first
+    // line's role or in `colour`; returns its vertical middle.
     int drawBlock(unsigned int ltTop, unsigned int ltBottom);
+    int drawBlock(unsigned int ltTop, unsigned int ltBottom, ColourCode colour);
     void drawMatchedBlocks();
     void drawUnmatchedRuns();
+    void drawConflictRuns();
     // Top of line number k (1-based) of either file: (k - 1) * H / L.
     uint32_t lineTop(uint32_t k) const;
     bool windowResize();

@@ -1,5 +1,6 @@
 #include "merge/views/InfoMessage.h"
 
+#include "merge/composite/Conflicts.h"
 #include "merge/engine/ChangedLines.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
@@ -20,9 +21,8 @@ std::string Number(int32_t n) {
 }
 } // namespace
 
-InfoMessage ChooseInfoMessage(LineIndex lt) {
-    if (lt == 0)
-        return {};
+namespace {
+InfoMessage describeLine(LineIndex lt) {
     const int32_t nA = lNumLines[FILE_A];
     const bool unmatchedFg = usLineCol[lt] == ROLE_UNMATCHED;
     // The partner is read only where a message names it: added lines have no entry.
@@ -54,4 +54,16 @@ InfoMessage ChooseInfoMessage(LineIndex lt) {
             return {MSG_B_UNIQUE, {Number(bNumber())}};
         return {MSG_B_MOVED, {Number(bNumber()), Number(partner())}};
     }
+}
+} // namespace
+
+InfoMessage ChooseInfoMessage(LineIndex lt) {
+    if (lt == 0)
+        return {};
+    InfoMessage message = describeLine(lt);
+    if (conflicts.isOpen(lt)) {
+        message.conflict = conflicts.conflictOf(lt);
+        message.conflicts = conflicts.count();
+    }
+    return message;
 }

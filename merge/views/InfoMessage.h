@@ -8,6 +8,8 @@
 struct InfoMessage {
     int number = 0;                   // catalog message 9 to 15, 18 or 19; 0 for nothing to say
     std::vector<std::string> inserts; // decimal line numbers, in the order of the message's places
+    int32_t conflict = 0;             // the open conflict the line belongs to, 0 for none
+    int32_t conflicts = 0;            // the conflicts of the comparison, open or not
     bool operator==(const InfoMessage&) const = default;
 };
 
@@ -22,4 +24,5 @@ struct InfoMessage {
 //   file B background                          -> 13 (unique: B number) or 15 (moved: B, A);
 //                                                 19 (B, A) for a changed line
 // A line index of file B is shown as its number within file B. Number 0 for lt 0 (no line).
+// A line of an open conflict also names the conflict and their count.
 InfoMessage ChooseInfoMessage(LineIndex lt);

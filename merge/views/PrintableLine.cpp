@@ -1,6 +1,7 @@
 #include "merge/views/PrintableLine.h"
 
 #include "common/mbcs/mbcs.h"
+#include "merge/composite/Conflicts.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
 #include "merge/toolkit/LineColumns.h"
@@ -30,7 +31,9 @@ int32_t PrintablePrefixLength() {
 
 int32_t PrintableLine(LineIndex ltIndex, int64_t lColPos, ColourCode* plColour,
                       ColourCode* plBackCol, int64_t lColumns, PrintedText* pPrinted) {
-    *plColour = uoUserOptions.lColour[usLineCol[ltIndex]];
+    // The text of a line in an open conflict has the conflict colour, whatever its role.
+    *plColour =
+        conflicts.isOpen(ltIndex) ? conflictColour : uoUserOptions.lColour[usLineCol[ltIndex]];
     *plBackCol = uoUserOptions.lColour[usBackCol[ltIndex]];
 
     int32_t out = 0;

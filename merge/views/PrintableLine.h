@@ -24,7 +24,8 @@ struct PrintedText {
 // lColPos on, lColumns columns at most: each tab column as a blank, each character with all its
 // bytes. It stops early, at a character boundary, when pWriteLine is full. Zero-terminates and
 // returns the number of bytes written; stores the line's foreground and background colour codes
-// through plColour and plBackCol, and when pPrinted is given, what was written of the text.
+// through plColour and plBackCol (the foreground of a line in an open conflict is the conflict
+// colour), and when pPrinted is given, what was written of the text.
 int32_t PrintableLine(LineIndex ltIndex, int64_t lColPos, ColourCode* plColour,
                       ColourCode* plBackCol, int64_t lColumns = kAllColumns,
                       PrintedText* pPrinted = nullptr);

@@ -6,6 +6,7 @@
 #include "merge/toolkit/ColourCodes.h"
 #include "merge/toolkit/LineText.h"
 #include "merge/toolkit/MessageCatalog.h"
+#include "merge/toolkit/StringTable.h"
 #include "merge/toolkit/Trace.h"
 #include "merge/views/BarCanvas.h"
 #include "merge/views/CursorCanvas.h"
@@ -21,6 +22,8 @@
 #include <cmath>
 
 namespace {
+constexpr int STR_CONFLICT_OF = 162;
+
 QColor ColourOf(ColourCode code) {
     return QColor(QRgb(ColourRgb(code)));
 }
@@ -390,6 +393,11 @@ bool TextCanvas::showInfoArea() {
     QString text = message.number != 0
                        ? QString::fromUtf8(GetMessage(message.number, message.inserts))
                        : QString();
+    if (message.conflict != 0)
+        text =
+            QString::fromUtf8(FormatString(STR_CONFLICT_OF, {std::to_string(message.conflict),
+                                                             std::to_string(message.conflicts)})) +
+            QStringLiteral(" ") + text;
     if (!notice.isEmpty()) {
         if (noticeLine != 0 && noticeLine == noticedLine() && file == noticeFile)
             text = notice + QStringLiteral("  ") + text;

@@ -9,6 +9,7 @@
 void EngineTest::SetUp() {
     uoUserOptions = DefaultUserOptions();
     fShowInnerDifferences = true;
+    conflictColour = kDefaultConflictColour;
     file = COMPOSITE;
     fsTableAction = TABLE_ACTION_BUILD;
     fCompositeChanged = false;
@@ -36,6 +37,7 @@ void EngineTest::TearDown() {
     std::filesystem::remove_all(dir, ignored);
     uoUserOptions = DefaultUserOptions();
     fShowInnerDifferences = true;
+    conflictColour = kDefaultConflictColour;
 }
 
 std::string EngineTest::writeFile(const std::string& name, const std::string& bytes) {

@@ -5,6 +5,7 @@
 
 #include "merge/composite/BaseDecisions.h"
 #include "merge/composite/Conflicts.h"
+#include "merge/composite/NewLines.h"
 #include "merge/engine/UserOptions.h"
 
 #include <filesystem>
@@ -162,5 +163,44 @@ TEST(DecideComposite, ACompositeThatCannotShowTheMergeGivesAConflict) {
     EXPECT_EQ(DecideComposite(plan, outOfOrder, sameText),
               (std::vector<Decision>{Decision::Conflict, Decision::Include}));
     EXPECT_EQ(plan.chunks[0].outcome, ChunkOutcome::Conflict);
+}
+} // namespace
+
+namespace {
+// Edit Line decides a conflict too: the new line has none, the conflict is resolved; undo brings
+// back the old line and its open conflict.
+TEST_F(EngineTest, EditLineResolvesItsConflictUntilUndone) {
+    ASSERT_EQ(
+        buildWithBase(Lines({"p", "q", "r"}), Lines({"p", "Q1", "r"}), Lines({"p", "Q2", "r"})), 1);
+    const LineIndex q1 = 2;
+    ASSERT_TRUE(conflicts.isOpen(q1));
+    ASSERT_TRUE(ReplaceLine(engine, q1, "Q"));
+    EXPECT_EQ(conflicts.left(), 0);
+    EXPECT_EQ(titles[COMPOSITE], "Composite (EDITED)");
+    engine.Undo();
+    EXPECT_EQ(conflicts.left(), 1);
+    EXPECT_TRUE(conflicts.isOpen(q1));
+    EXPECT_EQ(titles[COMPOSITE], "Composite (1 conflict)");
+    engine.Redo();
+    EXPECT_EQ(conflicts.left(), 0);
+    EXPECT_EQ(CheckTableInvariants(), "");
+}
+} // namespace
+
+namespace {
+// A change the comparison does not see is a change all the same: a line that one side gave a
+// carriage return, or new blanks while blanks are ignored, is that side's line in the merge, and
+// against a change of the other side it is a conflict.
+TEST_F(EngineTest, ChangesOfUncountedBytesAreChangesToo) {
+    ASSERT_EQ(buildWithBase("p\nq\nr\n", "p\nq\r\nr\n", "p\nQ\nr\n"), 1);
+    EXPECT_EQ(savedBytes(), "p\nq\r\nQ\nr\n");
+    EXPECT_EQ(conflicts.count(), 1);
+    ASSERT_EQ(buildWithBase("p\nq\nr\ns\n", "p\nq\r\nr\ns\n", "p\nq\nr\nS\n"), 1);
+    EXPECT_EQ(savedBytes(), "p\nq\r\nr\nS\n");
+    EXPECT_EQ(conflicts.count(), 0);
+    uoUserOptions.fIgnoreAllBlanks = 1;
+    ASSERT_EQ(buildWithBase("p\nq\nr\n", "p\n  q\nr\n", "p\nQ\nr\n"), 1);
+    EXPECT_EQ(savedBytes(), "p\n  q\nQ\nr\n");
+    EXPECT_EQ(conflicts.count(), 1);
 }
 } // namespace

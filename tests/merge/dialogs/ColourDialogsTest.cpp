@@ -32,10 +32,14 @@ struct SampleColours {
 
 class SetColorsTest : public ::testing::Test {
   protected:
-    void SetUp() override { uoUserOptions = DefaultUserOptions(); }
+    void SetUp() override {
+        uoUserOptions = DefaultUserOptions();
+        conflictColour = kDefaultConflictColour;
+    }
     void TearDown() override {
         dialog.reset();
         uoUserOptions = DefaultUserOptions();
+        conflictColour = kDefaultConflictColour;
     }
 
     // A dialog over the current options, shown (not modally) so that its lists are laid out.
@@ -46,8 +50,8 @@ class SetColorsTest : public ::testing::Test {
         return *dialog;
     }
 
-    std::array<SampleColours, 15> samples() const {
-        std::array<SampleColours, 15> colours;
+    std::array<SampleColours, 18> samples() const {
+        std::array<SampleColours, 18> colours;
         for (size_t i = 0; i < colours.size(); ++i) {
             const QPalette palette = dialog->samples[i]->palette();
             colours[i] = {palette.color(QPalette::WindowText).rgb() & 0xFFFFFF,
@@ -56,12 +60,13 @@ class SetColorsTest : public ::testing::Test {
         return colours;
     }
 
-    // What the samples must show for colour table `table`: row r in role r's colour, column c on
-    // role 5 + c's colour.
-    static std::array<SampleColours, 15> expectedSamples(const uint8_t* table) {
-        std::array<SampleColours, 15> colours;
-        for (int i = 0; i < 15; ++i)
-            colours[i] = {ColourRgb(table[i / 3]), ColourRgb(table[5 + i % 3])};
+    // What the samples must show for colour table `table` and conflict colour `conflict`: row r
+    // in role r's colour (the last row in the conflict colour), column c on role 5 + c's colour.
+    static std::array<SampleColours, 18>
+    expectedSamples(const uint8_t* table, uint8_t conflict = kDefaultConflictColour) {
+        std::array<SampleColours, 18> colours;
+        for (int i = 0; i < 18; ++i)
+            colours[i] = {ColourRgb(i < 15 ? table[i / 3] : conflict), ColourRgb(table[5 + i % 3])};
         return colours;
     }
 
@@ -85,16 +90,17 @@ class SetColorsTest : public ::testing::Test {
 TEST_F(SetColorsTest, OpensWithTheFirstRoleAndItsColourAndTheSamplesInTheTable) {
     open();
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Set Colors"));
-    EXPECT_EQ(dialog->colorsUsed->count(), 8);
+    EXPECT_EQ(dialog->colorsUsed->count(), 9);
+    EXPECT_EQ(dialog->colorsUsed->item(8)->text(), QStringLiteral("conflict foreground"));
     EXPECT_EQ(dialog->possibleColors->count(), 16);
     EXPECT_EQ(dialog->colorsUsed->currentRow(), 0);
     EXPECT_EQ(dialog->colorsUsed->currentItem()->text(), QStringLiteral("matched foreground #1"));
     EXPECT_EQ(colourShown(), QStringLiteral("Blue"));
     EXPECT_EQ(samples(), expectedSamples(lDefColour));
     EXPECT_EQ(dialog->samples[0]->text(), QStringLiteral("Sample    "));
-    // All eight roles are in view at once, and every name in each list is whole.
+    // All nine roles are in view at once, and every name in each list is whole.
     for (QListWidget* list : {dialog->colorsUsed, dialog->possibleColors}) {
-        const int whole = list == dialog->colorsUsed ? 8 : 1;
+        const int whole = list == dialog->colorsUsed ? 9 : 1;
         for (int row = 0; row < whole; ++row)
             EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(row))))
                 << "row " << row;
@@ -106,7 +112,7 @@ TEST_F(SetColorsTest, OpensWithTheFirstRoleAndItsColourAndTheSamplesInTheTable) 
 // share a column, rows from top to bottom and columns from left to right.
 TEST_F(SetColorsTest, SamplesStandInAGridOfRolesOnScreen) {
     open();
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < 18; ++i) {
         const QPoint place = dialog->samples[i]->geometry().topLeft();
         const QPoint first = dialog->samples[i / 3 * 3]->geometry().topLeft();
         const QPoint top = dialog->samples[i % 3]->geometry().topLeft();
@@ -131,25 +137,26 @@ TEST_F(SetColorsTest, AColourChangesTheSamplesOfItsRoleOnly) {
         std::set<int> changed;
     };
     const Case cases[] = {
-        {"file B background red", 6, kRed, {1, 4, 7, 10, 13}},
-        {"file A background black", 5, kBlack, {0, 3, 6, 9, 12}},
-        {"matched background pale gray", 7, kPaleGray, {2, 5, 8, 11, 14}},
+        {"file B background red", 6, kRed, {1, 4, 7, 10, 13, 16}},
+        {"file A background black", 5, kBlack, {0, 3, 6, 9, 12, 15}},
+        {"matched background pale gray", 7, kPaleGray, {2, 5, 8, 11, 14, 17}},
         {"unmatched foreground green", 4, kGreen, {12, 13, 14}},
         {"matched foreground #1 red", 0, kRed, {0, 1, 2}},
+        {"conflict foreground cyan", 8, kCyan, {15, 16, 17}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open();
-        const std::array<SampleColours, 15> before = samples();
+        const std::array<SampleColours, 18> before = samples();
         choose(c.role, c.colour);
         EXPECT_EQ(dialog->newColors[c.role], c.colour);
-        const std::array<SampleColours, 15> after = samples();
-        for (int i = 0; i < 15; ++i) {
+        const std::array<SampleColours, 18> after = samples();
+        for (int i = 0; i < 18; ++i) {
             if (!c.changed.count(i)) {
                 EXPECT_EQ(after[i], before[i]) << "sample " << i;
                 continue;
             }
-            const bool background = c.role >= 5;
+            const bool background = c.role >= 5 && c.role < 8;
             EXPECT_EQ(background ? after[i].background : after[i].foreground, ColourRgb(c.colour))
                 << "sample " << i;
             EXPECT_EQ(background ? after[i].foreground : after[i].background,
@@ -157,7 +164,8 @@ TEST_F(SetColorsTest, AColourChangesTheSamplesOfItsRoleOnly) {
                 << "sample " << i;
         }
         // Nothing is stored before OK.
-        EXPECT_EQ(uoUserOptions.lColour[c.role], lDefColour[c.role]);
+        EXPECT_EQ(c.role < 8 ? uoUserOptions.lColour[c.role] : conflictColour,
+                  c.role < 8 ? lDefColour[c.role] : kDefaultConflictColour);
     }
 }
 
@@ -175,21 +183,26 @@ TEST_F(SetColorsTest, CancelLeavesTheColoursAfterChangesAndAfterDefaults) {
     for (bool defaults : {false, true}) {
         SCOPED_TRACE(defaults ? "after Defaults" : "after changes");
         CopyColours(kCustom, uoUserOptions.lColour);
+        conflictColour = kCyan;
         const std::array<uint8_t, 8> before = stored();
         open();
         choose(6, kRed);
+        choose(8, kGreen);
         if (defaults)
             dialog->pbDefaults->click();
         dialog->pbCancel->click();
         EXPECT_EQ(dialog->result(), 0);
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(stored(), before);
+        EXPECT_EQ(conflictColour, kCyan);
     }
 }
 
 TEST_F(SetColorsTest, DefaultsShowTheDefaultTableAndTheSelectedRolesDefault) {
     CopyColours(kCustom, uoUserOptions.lColour);
+    conflictColour = kCyan;
     open();
+    EXPECT_EQ(samples(), expectedSamples(kCustom, kCyan));
     choose(6, kRed);
     dialog->pbDefaults->click();
     EXPECT_TRUE(dialog->isVisible());
@@ -199,17 +212,20 @@ TEST_F(SetColorsTest, DefaultsShowTheDefaultTableAndTheSelectedRolesDefault) {
     dialog->pbOk->click();
     EXPECT_EQ(dialog->result(), 1);
     EXPECT_TRUE(std::equal(std::begin(lDefColour), std::end(lDefColour), stored().begin()));
+    EXPECT_EQ(conflictColour, kDefaultConflictColour);
 }
 
-TEST_F(SetColorsTest, OkStoresAllEightWorkingColours) {
+TEST_F(SetColorsTest, OkStoresAllNineWorkingColours) {
     CopyColours(kCustom, uoUserOptions.lColour);
     open();
     choose(6, kRed);
     choose(0, kCyan);
+    choose(8, kGreen);
     dialog->pbOk->click();
     EXPECT_EQ(dialog->result(), 1);
     const std::array<uint8_t, 8> expected = {kCyan, 3, 4, 9, 10, 13, kRed, 15};
     EXPECT_EQ(stored(), expected);
+    EXPECT_EQ(conflictColour, kGreen);
 }
 
 // Enter and a double click in either list act as OK; a single click only selects.

@@ -66,6 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"AltUpIsPreviousDifference", Qt::Key_Up, kAlt, "", MID_PREV_DIFFERENCE},
         KeyCase{"KeypadAltDownToo", Qt::Key_Down, kAlt | Qt::KeypadModifier, "",
                 MID_NEXT_DIFFERENCE},
+        KeyCase{"CtrlJIsNextConflict", Qt::Key_J, kCtrl, "\n", MID_NEXT_CONFLICT},
+        KeyCase{"CtrlKIsPreviousConflict", Qt::Key_K, kCtrl, "\x0b", MID_PREV_CONFLICT},
+        KeyCase{"SmallJIsNothing", Qt::Key_J, kNone, "j", 0},
         // Down alone and with other modifiers stays the text view's.
         KeyCase{"DownMovesTheMarker", Qt::Key_Down, kNone, "", 0},
         KeyCase{"AltShiftUpIsNoCommand", Qt::Key_Up, kAlt | kShift, "", 0},

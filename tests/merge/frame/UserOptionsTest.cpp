@@ -47,10 +47,12 @@ class ProfileTest : public ::testing::Test {
         Profile::SetPath(dir.filePath(QStringLiteral("vxmerge.ini")));
         uoUserOptions = DefaultUserOptions();
         fShowInnerDifferences = true;
+        conflictColour = kDefaultConflictColour;
     }
     void TearDown() override {
         uoUserOptions = DefaultUserOptions();
         fShowInnerDifferences = true;
+        conflictColour = kDefaultConflictColour;
     }
     QTemporaryDir dir;
 };
@@ -91,6 +93,30 @@ TEST_F(ProfileTest, InnerDifferencesSettingSurvivesARunOutsideTheRecord) {
     EXPECT_TRUE(fShowInnerDifferences);
     WriteUserOptions();
     EXPECT_EQ(Profile::Read(application, key), QByteArray("1"));
+}
+
+// The conflict colour has no room in the record: it is kept beside it as a decimal colour code, and
+// the 96 bytes stay as they were. A hand-edited value counts by its low four bits; text that is no
+// number leaves the colour as it is.
+TEST_F(ProfileTest, ConflictColourSurvivesARunOutsideTheRecord) {
+    const QString application = QStringLiteral("VXMERGE2");
+    const QString key = QStringLiteral("ConflictColour");
+    WriteUserOptions();
+    const QByteArray record = Profile::Read(application, QStringLiteral("Options"));
+    EXPECT_EQ(Profile::Read(application, key), QByteArray("2"));
+    conflictColour = 12;
+    WriteUserOptions();
+    EXPECT_EQ(Profile::Read(application, key), QByteArray("12"));
+    EXPECT_EQ(Profile::Read(application, QStringLiteral("Options")), record);
+    conflictColour = kDefaultConflictColour;
+    ReadUserOptions();
+    EXPECT_EQ(conflictColour, 12);
+    Profile::WriteText(application, key, QStringLiteral("19"));
+    ReadUserOptions();
+    EXPECT_EQ(conflictColour, 3);
+    Profile::WriteText(application, key, QStringLiteral("red"));
+    ReadUserOptions();
+    EXPECT_EQ(conflictColour, 3);
 }
 
 // A hand-edited record: every Boolean other than 0 reads as 1, so that the command's exclusive OR
