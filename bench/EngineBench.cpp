@@ -1,6 +1,7 @@
 // Times building the line tables for the standard file pairs against two peers run on the same
 // files in the same process: GNU diff (a separate process, as users run it) and a plain read of
-// both files. Prints the ratios after the usual benchmark table.
+// both files. Prints the ratios after the usual benchmark table. For the three-way sets, times
+// the build of the two sides with their base against the build of the same two sides alone.
 //
 //   build-release/bench/engine_bench            all pairs
 //   build-release/bench/engine_bench --benchmark_filter=65k --benchmark_repetitions=5
@@ -23,10 +24,15 @@ extern char** environ;
 
 namespace {
 struct PairFiles {
-    std::string name, a, b;
+    std::string name, a, b, base;
 };
 
 std::vector<PairFiles>& pairFiles() {
+    static std::vector<PairFiles> files;
+    return files;
+}
+
+std::vector<PairFiles>& mergeFiles() {
     static std::vector<PairFiles> files;
     return files;
 }
@@ -40,11 +46,13 @@ void BM_CreateTables(benchmark::State& state, const PairFiles* pair) {
     MergeEngine engine;
     files[FILE_A] = pair->a;
     files[FILE_B] = pair->b;
+    baseFile = pair->base;
     for (auto _ : state) {
         if (engine.CreateTables() != 1)
             state.SkipWithError(pWriteLine);
         engine.ReleaseMemory();
     }
+    baseFile.clear();
 }
 
 // `diff a b`, its output discarded, as a child process.
@@ -124,6 +132,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
                         time("GnuDiff") / tables, tables / time("PlainRead"),
                         tables / time("LineRead"), tables);
         }
+        std::printf("\n%-16s %12s %12s %12s\n", "merge", "two-way ms", "three-way ms", "three/two");
+        for (const auto& set : mergeFiles()) {
+            auto it2 = times.find("TwoWay/" + set.name);
+            auto it3 = times.find("ThreeWay/" + set.name);
+            if (it2 == times.end() || it3 == times.end())
+                continue;
+            std::printf("%-16s %12.3f %12.3f %12.2f\n", set.name.c_str(), it2->second, it3->second,
+                        it3->second / it2->second);
+        }
     }
 
   private:
@@ -138,12 +155,35 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     for (const auto& pair : StandardFilePairs()) {
         PairFiles written{pair.name, (dir / (pair.name + ".a")).string(),
-                          (dir / (pair.name + ".b")).string()};
+                          (dir / (pair.name + ".b")).string(), ""};
         writeFile(written.a, pair.a);
         writeFile(written.b, pair.b);
         std::printf("%-16s A %6d lines, B %6d lines\n", pair.name.c_str(), CountLines(pair.a),
                     CountLines(pair.b));
         pairFiles().push_back(written);
+    }
+    for (const auto& set : ThreeWayFileSets()) {
+        PairFiles written{set.name, (dir / (set.name + ".a")).string(),
+                          (dir / (set.name + ".b")).string(),
+                          (dir / (set.name + ".base")).string()};
+        writeFile(written.a, set.a);
+        writeFile(written.b, set.b);
+        writeFile(written.base, set.base);
+        std::printf("%-16s A %6d lines, B %6d lines, base %6d lines\n", set.name.c_str(),
+                    CountLines(set.a), CountLines(set.b), CountLines(set.base));
+        mergeFiles().push_back(written);
+    }
+    // The same two sides without their base, for the two-way build.
+    std::vector<PairFiles> twoWays = mergeFiles();
+    for (PairFiles& set : twoWays)
+        set.base.clear();
+    for (size_t i = 0; i < twoWays.size(); ++i) {
+        benchmark::RegisterBenchmark(("TwoWay/" + twoWays[i].name).c_str(), BM_CreateTables,
+                                     &twoWays[i])
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("ThreeWay/" + mergeFiles()[i].name).c_str(), BM_CreateTables,
+                                     &mergeFiles()[i])
+            ->Unit(benchmark::kMillisecond);
     }
     for (const auto& pair : pairFiles()) {
         benchmark::RegisterBenchmark(("CreateTables/" + pair.name).c_str(), BM_CreateTables, &pair)

@@ -124,3 +124,21 @@ std::vector<FilePair> StandardFilePairs() {
     pairs.push_back({"different-65k", a, joinLines(other)});
     return pairs;
 }
+
+std::vector<FileSet> ThreeWayFileSets() {
+    std::vector<FileSet> sets;
+    for (int total : {2000, 20000, 65000}) {
+        FileSet set;
+        set.name = "merge-" + std::to_string(total / 1000) + "k";
+        set.base = SourceLikeFile(total / 2, 2000u + static_cast<uint32_t>(total));
+        set.a = EditedCopy(set.base, 17u + static_cast<uint32_t>(total));
+        set.b = EditedCopy(set.base, 29u + static_cast<uint32_t>(total));
+        std::vector<std::string> bLines = splitLines(set.b);
+        if (CountLines(set.a) + static_cast<int>(bLines.size()) > total) {
+            bLines.resize(static_cast<size_t>(total - CountLines(set.a)));
+            set.b = joinLines(bLines);
+        }
+        sets.push_back(set);
+    }
+    return sets;
+}

@@ -22,5 +22,16 @@ std::string EditedCopy(const std::string& a, uint32_t seed);
 // pair and a completely different pair of about 65,000 lines.
 std::vector<FilePair> StandardFilePairs();
 
+// Three versions of one file for a merge: the base, and two sides each edited from it by
+// EditedCopy with its own seed.
+struct FileSet {
+    std::string name;
+    std::string base, a, b;
+};
+
+// Merges whose two sides hold about 2,000, 20,000 and 65,000 lines together (never more than
+// 65,000), like the edited standard pairs.
+std::vector<FileSet> ThreeWayFileSets();
+
 // Number of line feeds in `text`.
 int CountLines(const std::string& text);
