@@ -107,6 +107,55 @@ bool sameBytes(const char* x, const char* y) {
     }
 }
 
+// A block that the side moved past a stretch of base lines no longer than itself may as well be
+// seen as that stretch moved the other way: a comparison that keeps the most lines in place (as
+// git's does) can see it so, and the two blocks swapped places either way. So the stretch counts
+// as changed by the side too, and a change of the other side inside it is in conflict with the
+// move, whichever way the move is seen. A block moved past more lines than it holds is not
+// ambiguous: the stretch stays kept.
+//
+// Example: base X Y Z p q r, the side p q r X Y Z. The comparison keeps X Y Z and sees p q r moved
+// up past them; X Y Z, three lines, are no more than the three moved: they count as changed, so an
+// insertion between X and Y by the other side is a conflict, as it is where p q r is kept and X Y
+// Z seen moved down.
+void keepNoSwappedLines(BaseAlignment& align, LineIndex nBase, LineIndex nSide) {
+    auto moved = [nBase](LineIndex s) {
+        const LineIndex lt = nBase + s;
+        return ltLinePair[lt] != 0 && usBackCol[lt] != ROLE_BACK_MATCHED;
+    };
+    LineIndex kBefore = 0; // the base line the last kept side line keeps
+    for (LineIndex s = 1; s <= nSide;) {
+        if (align.baseOfSide[s] != 0) {
+            kBefore = align.baseOfSide[s++];
+            continue;
+        }
+        // Side lines [s, e) keep nothing; those moved came from base lines kMin to kMax.
+        LineIndex e = s, kMin = INT32_MAX, kMax = 0;
+        for (; e <= nSide && align.baseOfSide[e] == 0; ++e) {
+            if (moved(e)) {
+                kMin = std::min(kMin, ltLinePair[nBase + e]);
+                kMax = std::max(kMax, ltLinePair[nBase + e]);
+            }
+        }
+        const LineIndex kAfter = e <= nSide ? align.baseOfSide[e] : nBase + 1;
+        LineIndex first = 1, last = 0; // the stretch moved past
+        if (kMax != 0 && kMax < kBefore) {
+            first = kMax + 1; // moved down past base lines kMax + 1 ... kBefore
+            last = kBefore;
+        } else if (kMax != 0 && kMin > kAfter) {
+            first = kAfter; // moved up past base lines kAfter ... kMin - 1
+            last = kMin - 1;
+        }
+        if (last >= first && last - first + 1 <= e - s) {
+            for (LineIndex k = first; k <= last; ++k) {
+                align.baseOfSide[align.sideOfBase[k]] = 0;
+                align.sideOfBase[k] = 0;
+            }
+        }
+        s = e;
+    }
+}
+
 // Side line s keeps the base line it is paired with when the comparison placed the two where each
 // file has them (a matched line), not when the pair was moved. A side that changed only bytes the
 // comparison does not count (a carriage return, blanks it is told to ignore) changed the line all
@@ -122,6 +171,7 @@ BaseAlignment keptLines(LineIndex nBase, LineIndex nSide) {
             align.sideOfBase[ltLinePair[lt]] = s;
         }
     }
+    keepNoSwappedLines(align, nBase, nSide);
     return align;
 }
 } // namespace

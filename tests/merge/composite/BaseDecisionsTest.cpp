@@ -75,12 +75,22 @@ INSTANTIATE_TEST_SUITE_P(
                      S{"p", "q", "r", "m1", "m2", "m3", "s", "t", "u"},
                      S{"m1", "m2", "m3", "p", "q", "r", "s", "t", "U"},
                      S{"p", "q", "r", "m1", "m2", "m3", "s", "t", "U"}, 0, S{}},
-        // Theirs changed a line of the block ours moved: both versions of the line are
-        // conflicts, theirs at the old place, ours in the moved copy.
+        // Theirs changed a line of the block ours moved (or of p q r, as long, which ours may
+        // as well have moved): both versions of the block are conflicts, at the old place and
+        // at the new.
         MergeCaseRow{"MovedAndChanged", S{"m1", "m2", "m3", "p", "q", "r", "s"},
                      S{"p", "q", "r", "m1", "m2", "m3", "s"},
                      S{"m1", "M2", "m3", "p", "q", "r", "s"},
-                     S{"M2", "p", "q", "r", "m1", "m2", "m3", "s"}, 2, S{"M2", "m2"}},
+                     S{"m1", "M2", "m3", "p", "q", "r", "m1", "m2", "m3", "s"}, 2,
+                     S{"m1", "M2", "m3", "m1", "m2", "m3"}},
+        // Theirs swapped X Y Z with p q r (seen as p q r moved up past X Y Z, as long as they):
+        // ours's line inside X Y Z is in conflict with the swap, whichever block moved. Matched
+        // lines part the conflict lines into three conflicts.
+        MergeCaseRow{"SwapAgainstAnEditInside", S{"X", "Y", "Z", "p", "q", "r", "s"},
+                     S{"X", "N", "Y", "Z", "p", "q", "r", "s"},
+                     S{"p", "", "q", "r", "X", "Y", "Z", "s"},
+                     S{"p", "", "q", "r", "X", "N", "Y", "Z", "p", "q", "r", "s"}, 3,
+                     S{"p", "", "q", "r", "N", "p", "q", "r"}},
         // No base line: every line added by both; only the common lines are not in conflict.
         MergeCaseRow{"EmptyBase", S{}, S{"p", "x", "r"}, S{"p", "y", "r"}, S{"p", "x", "y", "r"}, 1,
                      S{"x", "y"}},
