@@ -85,6 +85,11 @@ bool MergeFrame::command(int id) {
     case MID_PREV_DIFFERENCE:
         moveToDifference(id);
         break;
+    case MID_FIND:
+    case MID_FIND_NEXT:
+    case MID_FIND_PREVIOUS:
+        findCommand(id);
+        break;
     case MID_IGNORE_LEADING:
     case MID_IGNORE_TRAILING:
     case MID_IGNORE_ALL:
@@ -166,6 +171,8 @@ bool MergeFrame::command(int id) {
     }
     refreshChecks();
     refreshUndoItems();
+    if (id != MID_FIND && id != MID_FIND_NEXT && id != MID_FIND_PREVIOUS)
+        refreshFindStatus();
     return handled;
 }
 

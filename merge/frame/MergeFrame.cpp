@@ -15,6 +15,7 @@
 #include "merge/toolkit/Trace.h"
 #include "merge/views/BarCanvas.h"
 #include "merge/views/CursorCanvas.h"
+#include "merge/views/FindBar.h"
 #include "merge/views/TextCanvas.h"
 
 #include <QAction>
@@ -37,6 +38,12 @@ MergeFrame* currentFrame = nullptr;
 
 int scrollBarWidth(const QWidget* w) {
     return w->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+// A key that types nothing into a field: one with Ctrl or Alt, or a function key.
+bool isCommandKey(const QKeyEvent& event) {
+    return (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) ||
+           (event.key() >= Qt::Key_F1 && event.key() <= Qt::Key_F35);
 }
 } // namespace
 
@@ -95,9 +102,15 @@ void MergeFrame::createChildren() {
     staticText->setTextFormat(Qt::PlainText);
     staticText->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     staticText->setAutoFillBackground(true);
+    findBar = new FindBar(client);
+    findBar->hide();
     setCentralWidget(client);
     connect(barCanvas, &BarCanvas::linePointed, this, &MergeFrame::showBarLine);
     connect(barCanvas, &BarCanvas::wheelTurned, this, &MergeFrame::scrollFromBar);
+    connect(findBar, &FindBar::textEdited, this, &MergeFrame::findTextEdited);
+    connect(findBar, &FindBar::nextRequested, this, [this] { command(MID_FIND_NEXT); });
+    connect(findBar, &FindBar::previousRequested, this, [this] { command(MID_FIND_PREVIOUS); });
+    connect(findBar, &FindBar::closeRequested, this, &MergeFrame::closeFindBar);
     // Keys reach the frame's accelerators before any child sees them.
     for (QWidget* w : {static_cast<QWidget*>(textCanvas), textCanvas->viewport(),
                        static_cast<QWidget*>(cursorCanvas), static_cast<QWidget*>(barCanvas),
@@ -105,8 +118,9 @@ void MergeFrame::createChildren() {
         w->installEventFilter(this);
 }
 
-// The title line and the information area span the marker column and the view; the bar runs the
-// whole height on the right. Thin separators come from one pixel of spacing.
+// The title line, the find bar and the information area span the marker column
+// and the view; the bar runs the whole height on the right. Thin separators come from one pixel of
+// spacing.
 void MergeFrame::layOut() {
     const int sb = scrollBarWidth(this);
     grid_ = new QGridLayout(centralWidget());
@@ -115,8 +129,9 @@ void MergeFrame::layOut() {
     grid_->addWidget(staticText, 0, 0, 1, 2);
     grid_->addWidget(cursorCanvas, 1, 0);
     grid_->addWidget(textCanvas, 1, 1);
-    grid_->addWidget(infoArea, 2, 0, 1, 2);
-    grid_->addWidget(barCanvas, 0, 2, 3, 1);
+    grid_->addWidget(findBar, 2, 0, 1, 2);
+    grid_->addWidget(infoArea, 3, 0, 1, 2);
+    grid_->addWidget(barCanvas, 0, 2, 4, 1);
     grid_->setColumnStretch(1, 1);
     grid_->setRowStretch(1, 1);
     cursorCanvas->setFixedWidth(2 * sb);
@@ -199,9 +214,13 @@ void MergeFrame::deliverPendingCommands() {
 }
 
 // A key that an open menu, or the menu bar in keyboard mode, does not use is passed on to the menu
-// bar and from there to the frame; it is still the menu's key and runs no accelerator.
+// bar and from there to the frame; it is still the menu's key and runs no accelerator. So is a key
+// the find field did not take, unless it is a command key: Insert, or a letter the field had no
+// Insert or a plain letter is the field's even when the field has no use for it; Ctrl+S or F3 is
+// the frame's.
 bool MergeFrame::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && !menuHasKeyboard()) {
+    if (e->type() == QEvent::KeyPress && !menuHasKeyboard() &&
+        (!findBar->hasFocusInside() || isCommandKey(*static_cast<QKeyEvent*>(e)))) {
         const int id = MatchAccelerator(*static_cast<QKeyEvent*>(e));
         if (id != 0) {
             if (commandReachable(id))

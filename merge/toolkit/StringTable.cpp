@@ -114,6 +114,16 @@ const std::map<int, const char*>& table() {
         // Moving between differences: the information area when there is none further.
         {160, "No further difference below."},
         {161, "No further difference above."},
+        // The find bar: its label, the tips of its buttons, what it found and where it came round.
+        {162, "Find:"},
+        {163, "Previous match (Shift+Enter)"},
+        {164, "Next match (Enter)"},
+        {165, "Close the find bar (Esc)"},
+        {166, "%d of %d"},
+        {167, "not found"},
+        {168, "%d found"},
+        {169, "Wrapped round to the top."},
+        {170, "Wrapped round to the bottom."},
     };
     return strings;
 }
