@@ -270,14 +270,14 @@ void MergeFrame::toggleComparisonOption(int id) {
     *comparisonOption(id) ^= 1;
     fsTableAction = TABLE_ACTION_BUILD;
     ClearTables();
-    MakeTables();
+    makeTables();
 }
 
 void MergeFrame::rebuild() {
     fsTableAction = TABLE_ACTION_BUILD;
     ClearTables();
     ReleaseMemory();
-    MakeTables();
+    makeTables();
 }
 
 void MergeFrame::openFiles() {

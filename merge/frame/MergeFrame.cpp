@@ -3,6 +3,8 @@
 #include "merge/engine/LineTables.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
+#include "merge/frame/DiskNotice.h"
+#include "merge/frame/DiskWatch.h"
 #include "merge/toolkit/Accelerators.h"
 #include "merge/toolkit/ColourCodes.h"
 #include "merge/toolkit/CommandIds.h"
@@ -104,6 +106,8 @@ void MergeFrame::createChildren() {
     staticText->setAutoFillBackground(true);
     findBar = new FindBar(client);
     findBar->hide();
+    diskNotice = new DiskNotice(client);
+    diskWatch = new DiskWatch(this);
     setCentralWidget(client);
     connect(barCanvas, &BarCanvas::linePointed, this, &MergeFrame::showBarLine);
     connect(barCanvas, &BarCanvas::wheelTurned, this, &MergeFrame::scrollFromBar);
@@ -111,6 +115,8 @@ void MergeFrame::createChildren() {
     connect(findBar, &FindBar::nextRequested, this, [this] { command(MID_FIND_NEXT); });
     connect(findBar, &FindBar::previousRequested, this, [this] { command(MID_FIND_PREVIOUS); });
     connect(findBar, &FindBar::closeRequested, this, &MergeFrame::closeFindBar);
+    connect(diskWatch, &DiskWatch::changed, this, &MergeFrame::showDiskNotice);
+    connect(diskNotice, &DiskNotice::reloadRequested, this, [this] { command(MID_REBUILD); });
     // Keys reach the frame's accelerators before any child sees them.
     for (QWidget* w : {static_cast<QWidget*>(textCanvas), textCanvas->viewport(),
                        static_cast<QWidget*>(cursorCanvas), static_cast<QWidget*>(barCanvas),
@@ -118,7 +124,7 @@ void MergeFrame::createChildren() {
         w->installEventFilter(this);
 }
 
-// The title line, the find bar and the information area span the marker column
+// The title line, the disk notice, the find bar and the information area span the marker column
 // and the view; the bar runs the whole height on the right. Thin separators come from one pixel of
 // spacing.
 void MergeFrame::layOut() {
@@ -127,13 +133,14 @@ void MergeFrame::layOut() {
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setSpacing(1);
     grid_->addWidget(staticText, 0, 0, 1, 2);
-    grid_->addWidget(cursorCanvas, 1, 0);
-    grid_->addWidget(textCanvas, 1, 1);
-    grid_->addWidget(findBar, 2, 0, 1, 2);
-    grid_->addWidget(infoArea, 3, 0, 1, 2);
-    grid_->addWidget(barCanvas, 0, 2, 4, 1);
+    grid_->addWidget(diskNotice, 1, 0, 1, 2);
+    grid_->addWidget(cursorCanvas, 2, 0);
+    grid_->addWidget(textCanvas, 2, 1);
+    grid_->addWidget(findBar, 3, 0, 1, 2);
+    grid_->addWidget(infoArea, 4, 0, 1, 2);
+    grid_->addWidget(barCanvas, 0, 2, 5, 1);
     grid_->setColumnStretch(1, 1);
-    grid_->setRowStretch(1, 1);
+    grid_->setRowStretch(2, 1);
     cursorCanvas->setFixedWidth(2 * sb);
     barCanvas->setFixedWidth(7 * sb);
     staticText->setFixedHeight(staticText->sizeHint().height());
@@ -174,7 +181,7 @@ void MergeFrame::showTitleLine() {
 void MergeFrame::start() {
     TRACE_FUNCTION("MergeFrame::start()");
     setWaitPointer();
-    MakeTables();
+    makeTables();
     setTitleLine();
 }
 
@@ -200,6 +207,8 @@ bool MergeFrame::event(QEvent* e) {
         }
         return true;
     }
+    if (e->type() == QEvent::WindowActivate)
+        diskWatch->check();
     return QMainWindow::event(e);
 }
 

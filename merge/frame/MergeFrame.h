@@ -2,9 +2,10 @@
 // operations are its members through MergeEngine; this class adds the windows that show a file,
 // the menu, the accelerators, and the handling of each command id.
 //
-// Layout: the title line (the title of the file shown) above the text view, the find bar below the
-// view while it is open, then the information area; the cursor marker column left of the view,
-// the difference bar right of everything.
+// Layout: the title line (the title of the file shown) above the text view, the notice that a file
+// changed on disk between them when there is one, the find bar below the view while it is open,
+// then the information area; the cursor marker column left of the view, the difference bar right
+// of everything.
 #pragma once
 #include "merge/engine/MergeEngine.h"
 #include "merge/views/LineSearch.h"
@@ -25,6 +26,8 @@
 class BarCanvas;
 class HelpWindow;
 class CursorCanvas;
+class DiskNotice;
+class DiskWatch;
 class FindBar;
 class QAction;
 class QClipboard;
@@ -102,6 +105,8 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     BarCanvas* barCanvas;       // the difference bar, id 1003
     CursorCanvas* cursorCanvas; // the cursor marker column, id 1004
     FindBar* findBar;           // the find bar below the view, hidden until Ctrl+F
+    DiskNotice* diskNotice;     // the notice above the view that a file changed on disk
+    DiskWatch* diskWatch;       // watches file A and file B from each build on
 
     int32_t sFileLine[3] = {1, 1, 1};   // saved top row of each file's view
     int32_t sCursorLine[3] = {1, 1, 1}; // saved cursor row of each file's view
@@ -124,6 +129,11 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     void findTextEdited(const QString& text);
     // The search of the find bar and the view's highlight.
     const LineSearch& search() const { return search_; }
+
+    // --- Files changed on disk (DiskCommands.cpp) ---
+    // The notice from what the watch says of file A and file B now: shown while either is not as
+    // the comparison read it, Reload offered while both can be read.
+    void showDiskNotice();
 
   signals:
     // The frame has closed; the program's event loop ends.
@@ -226,6 +236,10 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     void closeFindBar();
     // After any other command, the bar's count for the file and lines shown now.
     void refreshFindStatus();
+    // Reading the files (DiskCommands.cpp): their state taken and watched, then MakeTables.
+    void makeTables();
+    // After a save: the composite written over file A or file B is no change from outside.
+    void acceptOwnWrite();
 
     std::map<int, QAction*> items_;
     std::deque<int> pendingCommands_;

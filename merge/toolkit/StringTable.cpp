@@ -124,6 +124,11 @@ const std::map<int, const char*>& table() {
         {168, "%d found"},
         {169, "Wrapped round to the top."},
         {170, "Wrapped round to the bottom."},
+        // The notice that file A or file B changed on disk.
+        {171, "File %s (%s) has changed on disk."},
+        {172, "File %s (%s) has been deleted; the comparison stays as it is."},
+        {173, "&Reload"},
+        {174, "Put the notice away"},
     };
     return strings;
 }

@@ -11,6 +11,7 @@
 #include "merge/views/TextCanvas.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,8 +133,10 @@ TEST_F(FindTest, NotFoundLeavesTheMarker) {
 TEST_F(FindTest, KeysTypedIntoTheFieldRunNoCommand) {
     openFiles();
     type(Qt::Key_F, Qt::ControlModifier);
+    // Something to paste, which Insert would paste into the composite.
+    QApplication::clipboard()->setText(QStringLiteral("pasted\n"));
     const auto state = [this] {
-        return std::make_tuple(lExcluded, currentLine(), fCompositeChanged,
+        return std::make_tuple(lExcluded, currentLine(), fCompositeChanged, lNumLines[COMPOSITE],
                                uoUserOptions.fShowExcludedLines, file);
     };
     const auto before = state();
