@@ -108,11 +108,15 @@ void MergeFrame::repaintView() {
     textCanvas->showInfoArea();
 }
 
+// A save is the program's own write, also when it fails (a file written in place has its old
+// contents put back): a composite saved over file A or file B is no change from outside.
 void MergeFrame::saveCommand() {
-    if (!files[COMPOSITE].empty())
+    if (!files[COMPOSITE].empty()) {
         SaveFile(files[COMPOSITE], fReplace);
-    else
+        acceptOwnWrite();
+    } else {
         SaveAsDlgProc();
+    }
 }
 
 void MergeFrame::SaveAsDlgProc() {
@@ -136,6 +140,7 @@ void MergeFrame::SaveAsDlgProc() {
             files[COMPOSITE] = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
             // The dialog asks nothing; the program asks before replacing a file.
             done = SaveFile(files[COMPOSITE], fReplace);
+            acceptOwnWrite();
         } else {
             done = true;
         }

@@ -117,6 +117,21 @@ const std::map<int, const char*>& table() {
         // Moving between differences: the information area when there is none further.
         {160, "No further difference below."},
         {161, "No further difference above."},
+        // The find bar: its label, the tips of its buttons, what it found and where it came round.
+        {162, "Find:"},
+        {163, "Previous match (Shift+Enter)"},
+        {164, "Next match (Enter)"},
+        {165, "Close the find bar (Esc)"},
+        {166, "%d of %d"},
+        {167, "not found"},
+        {168, "%d found"},
+        {169, "Wrapped round to the top."},
+        {170, "Wrapped round to the bottom."},
+        // The notice that file A or file B changed on disk.
+        {171, "File %s (%s) has changed on disk."},
+        {172, "File %s (%s) has been deleted; the comparison stays as it is."},
+        {173, "&Reload"},
+        {174, "Put the notice away"},
     };
     return strings;
 }
