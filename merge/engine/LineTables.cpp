@@ -35,6 +35,8 @@ std::string files[3];
 std::string titles[3];
 bool fNoLogo = false;
 bool fReplace = false;
+std::string baseFile;
+bool fAuto = false;
 
 void SetWriteLine(const std::string& text) {
     std::size_t n = text.size() < kWriteLineSize - 1 ? text.size() : kWriteLineSize - 1;

@@ -71,6 +71,8 @@ extern std::string files[3];            // file names by FileNumber
 extern std::string titles[3];           // display titles by FileNumber
 extern bool fNoLogo;                    // -nologo was given
 extern bool fReplace;                   // -replace was given
+extern std::string baseFile;            // -base: the common ancestor of file A and file B, or empty
+extern bool fAuto;                      // -auto: save without a window when nothing conflicts
 
 // Bytes from the start of line `lt` to the start of the next line of the same file, when both lie
 // in the text block in that order; -1 for the last line of a file, for added lines and for any

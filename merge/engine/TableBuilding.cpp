@@ -87,6 +87,11 @@ int MergeEngine::CreateTables() {
     }
     lNumLines[FILE_B] = lTotalLines - lNumLines[FILE_A];
 
+    // 4b. A three-way comparison also compares each side with the base, on tables of its own.
+    BaseAlignment alignA, alignB;
+    if (!baseFile.empty() && !CompareSidesWithBase(alignA, alignB))
+        return 0;
+
     // 5. The per-line arrays.
     ltFreeIndex = lTotalLines + 1;
     const uint32_t entries = static_cast<uint32_t>(ltFreeIndex);
@@ -137,6 +142,8 @@ int MergeEngine::CreateTables() {
     Composite(1, lNumLines[FILE_A], lNumLines[FILE_A] + 1, lTotalLines, 0, 0);
     PairChangedLines();
     lExcluded = 0;
+    if (!baseFile.empty())
+        ApplyBaseDecisions(alignA, alignB);
     CalcMaxLength();
 
     // 13.

@@ -299,6 +299,9 @@ bool MergeFrame::askForFiles() {
     const std::string oldB = files[FILE_B];
     if (!AskForFileNames(this))
         return false;
+    // The base belongs to the files the program was started with: two other files are compared
+    // without one.
+    baseFile.clear();
     if (files[FILE_A] != oldA)
         titles[FILE_A] = files[FILE_A];
     if (files[FILE_B] != oldB)

@@ -180,6 +180,8 @@ void MergeFrame::showTitleLine() {
 
 void MergeFrame::start() {
     TRACE_FUNCTION("MergeFrame::start()");
+    threeWay_ = !baseFile.empty();
+    outName_ = files[COMPOSITE];
     setWaitPointer();
     makeTables();
     setTitleLine();

@@ -81,6 +81,9 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     bool saveComposite();
     // An application link of the help: the colour-help window.
     bool hyperlinkSelect();
+    // True when the composite has been saved under the name -out gave at the start, or under any
+    // name when -out gave none.
+    bool mergeSaved() const { return mergeSaved_; }
 
     // --- Clipboard, Add Lines and Edit Line (EditCommands.cpp) ---
     // Name of the private clipboard format: the first four bytes of the copied text.
@@ -209,6 +212,11 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     void shapeComposite(int id);
     // Save (11): under the composite's name when it has one, else through Save As.
     void saveCommand();
+    // Saves under files[COMPOSITE] and notes a save under the -out name; true when saved.
+    bool saveUnderName();
+    // True when leaving would lose work: unsaved changes, or a merge against a base that was never
+    // saved where it belongs.
+    bool unsavedWork() const;
     // Editing commands (EditCommands.cpp): 41, 42, 48 and 49, while the composite is shown.
     bool copyCommand();
     bool pasteCommand();
@@ -246,6 +254,9 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     QTimer* pendingTimer_;
     QGridLayout* grid_;
     bool closing_ = false;
+    bool threeWay_ = false;          // the program was started with a base
+    std::string outName_;            // the composite's name from the command line
+    bool mergeSaved_ = false;        // see mergeSaved()
     QByteArray copiedBytes_;         // the lines of the last Copy, as stored
     QString copiedText_;             // the same, each line decoded as drawn
     QPointer<QMimeData> placedData_; // what the last Copy put on the clipboard

@@ -16,6 +16,7 @@ const std::map<int, const char*>& table() {
         {21, "file A background"},
         {22, "file B background"},
         {23, "matched background"},
+        {24, "conflict foreground"},
         // Colour codes 0 to 15.
         {32, "White"},
         {33, "Blue"},
@@ -132,6 +133,13 @@ const std::map<int, const char*>& table() {
         {172, "File %s (%s) has been deleted; the comparison stays as it is."},
         {173, "&Reload"},
         {174, "Put the notice away"},
+        // Three-way merges: the information area on a line of an open conflict, moving between
+        // conflicts, and the count the composite's title shows.
+        {180, "Conflict %d of %d:"},
+        {181, "No further conflict below."},
+        {182, "No further conflict above."},
+        {183, "1 conflict"},
+        {184, "%d conflicts"},
     };
     return strings;
 }
