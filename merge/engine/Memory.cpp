@@ -1,4 +1,5 @@
 // Allocation of the line tables and their release.
+#include "merge/engine/ChangedLines.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/toolkit/MessageBox.h"
 #include "merge/toolkit/StringTable.h"
@@ -80,4 +81,5 @@ void MergeEngine::ReleaseMemory() {
     releaseBlock(usLineCol);
     releaseBlock(usBackCol);
     releaseBlock(fFlag);
+    ForgetChangedLines();
 }

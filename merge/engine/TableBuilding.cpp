@@ -1,5 +1,6 @@
 // A whole comparison: load and hash, match, colour the matched blocks, build the composite,
-// measure the display width, and tell the frame the outcome.
+// pair the changed lines, measure the display width, and tell the frame the outcome.
+#include "merge/engine/ChangedLines.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/toolkit/LineColumns.h"
@@ -135,10 +136,11 @@ int MergeEngine::CreateTables() {
     ulLineHash = nullptr;
     MatchDuplicates();
 
-    // 9-12. Colour, compose, measure.
+    // 9-12. Colour, compose (and pair the changed lines), measure.
     SetColours();
     lNumLines[COMPOSITE] = 0;
     Composite(1, lNumLines[FILE_A], lNumLines[FILE_A] + 1, lTotalLines, 0, 0);
+    PairChangedLines();
     lExcluded = 0;
     CalcMaxLength();
 

@@ -102,6 +102,11 @@ bool MergeFrame::command(int id) {
     case MID_SHOW_INFOAREA:
         toggleInformationArea();
         break;
+    case MID_SHOW_INNER_DIFFERENCES:
+        fShowInnerDifferences = !fShowInnerDifferences;
+        textCanvas->viewport()->update();
+        textCanvas->showInfoArea();
+        break;
     case MID_INCLUDE_BLOCK:
     case MID_INCLUDE_LINE:
     case MID_INCLUDE_FILEA:

@@ -181,6 +181,7 @@ void MergeFrame::createMenus() {
     addItem(optionsMenu, MID_SHOW_LINENUMBERS, "Show line &numbers\tCtrl+N", true);
     addItem(optionsMenu, MID_SHOW_EXCLUDED, "Show &excluded lines\tCtrl+E", true);
     addItem(optionsMenu, MID_SHOW_INFOAREA, "Show &information area\tCtrl+I", true);
+    addItem(optionsMenu, MID_SHOW_INNER_DIFFERENCES, "Show &differences inside lines", true);
     optionsMenu->addSeparator();
     addItem(optionsMenu, MID_SET_COLORS, "Set &colors...");
     addItem(optionsMenu, MID_SET_FONT, "Set &font...");
@@ -222,6 +223,7 @@ void MergeFrame::refreshChecks() {
     setItemChecked(MID_SHOW_LINENUMBERS, uoUserOptions.fShowLineNumbers != 0);
     setItemChecked(MID_SHOW_EXCLUDED, uoUserOptions.fShowExcludedLines != 0);
     setItemChecked(MID_SHOW_INFOAREA, uoUserOptions.fShowInformationArea != 0);
+    setItemChecked(MID_SHOW_INNER_DIFFERENCES, fShowInnerDifferences);
     for (int id : {MID_VIEW_FILEA, MID_VIEW_FILEB, MID_VIEW_COMPOSITE})
         setItemChecked(id, id - MID_VIEW_FILEA == file);
 }

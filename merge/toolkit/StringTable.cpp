@@ -45,6 +45,9 @@ const std::map<int, const char*>& table() {
         {68, "Line %d in file B is unique."},
         {69, "Line %d in file A was moved from line %d in file B."},
         {70, "Line %d in file B was moved from line %d in file A."},
+        // A changed line (wording of catalog messages 18 and 19).
+        {71, "Line %d in file A is unique; it is changed from line %d in file B."},
+        {72, "Line %d in file B is unique; it is changed from line %d in file A."},
         // Command line.
         {80, "'%s' requires a parameter."},
         {81, "'%s' is not a valid flag."},

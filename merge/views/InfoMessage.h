@@ -6,7 +6,7 @@
 #include <vector>
 
 struct InfoMessage {
-    int number = 0;                   // catalog message 9 to 15; 0 when there is nothing to say
+    int number = 0;                   // catalog message 9 to 15, 18 or 19; 0 for nothing to say
     std::vector<std::string> inserts; // decimal line numbers, in the order of the message's places
     bool operator==(const InfoMessage&) const = default;
 };
@@ -16,7 +16,10 @@ struct InfoMessage {
 //   matched background, unmatched foreground  -> 9  (added or pasted line; no partner)
 //   matched background, matched foreground    -> 10 (A number, B number), 11 in the file B view
 //                                                   (B number, A number)
-//   file A background                          -> 12 (unique: A number) or 14 (moved: A, B)
-//   file B background                          -> 13 (unique: B number) or 15 (moved: B, A)
+//   file A background                          -> 12 (unique: A number) or 14 (moved: A, B);
+//                                                 18 (A, B) for a changed line (ChangedLines.h)
+//                                                 while differences inside lines are shown
+//   file B background                          -> 13 (unique: B number) or 15 (moved: B, A);
+//                                                 19 (B, A) for a changed line
 // A line index of file B is shown as its number within file B. Number 0 for lt 0 (no line).
 InfoMessage ChooseInfoMessage(LineIndex lt);

@@ -1,5 +1,6 @@
 #include "merge/views/TextCanvas.h"
 
+#include "merge/engine/ChangedLines.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
 #include "merge/toolkit/ColourCodes.h"
@@ -22,6 +23,23 @@
 namespace {
 QColor ColourOf(ColourCode code) {
     return QColor(QRgb(ColourRgb(code)));
+}
+
+// Fills the columns of `changed` that differ, as far as they lie within display columns
+// [first, last) of the row at y. Text column c is display column prefix + c - lViewLeftCol.
+void PaintInnerDifferences(QPainter& painter, const ChangedLine& changed, int y, int height,
+                           qreal advance, int u, int64_t first, int64_t last, const QColor& shade) {
+    const int64_t offset = PrintablePrefixLength() - lViewLeftCol;
+    for (const ColumnRun& run : changed.columns) {
+        const int64_t from = std::max(run.first + offset, first);
+        const int64_t to = std::min(run.last + offset, last);
+        if (run.first + offset >= last)
+            break;
+        if (to > from)
+            painter.fillRect(QRectF(static_cast<qreal>(from) * advance - u, y,
+                                    static_cast<qreal>(to - from) * advance, height),
+                             shade);
+    }
 }
 
 // What a row draws: the display columns from `column` on (PrintableLine.h), as text.
@@ -88,6 +106,19 @@ int32_t PositionOf(LineIndex lt) {
     return 0;
 }
 } // namespace
+
+// A quarter of the way from the background to the text colour; with both the same, towards black
+// (or white, on a dark background), so that the shade always shows. Yellow under black text
+// becomes #C0C000.
+QColor InnerDifferenceShade(ColourCode background, ColourCode foreground) {
+    const QColor bg = ColourOf(background);
+    QColor towards = ColourOf(foreground);
+    if (towards == bg)
+        towards = bg.lightness() >= 128 ? Qt::black : Qt::white;
+    auto mix = [](int from, int to) { return from + (to - from) / 4; };
+    return QColor(mix(bg.red(), towards.red()), mix(bg.green(), towards.green()),
+                  mix(bg.blue(), towards.blue()));
+}
 
 TextCanvas::TextCanvas(QWidget* parent, QLabel* infoArea_, CursorCanvas* cursorCanvas,
                        BarCanvas& barCanvas_)
@@ -350,6 +381,10 @@ void TextCanvas::paintLine(QPainter& painter, LineIndex lt, int y) {
     ColourCode fg = 0, bg = 0;
     const RowText row = VisibleText(lt, first, last - first, &fg, &bg);
     painter.fillRect(0, y, canvas->width(), charHeight, ColourOf(bg));
+    if (fShowInnerDifferences)
+        if (const ChangedLine* changed = FindChangedLine(lt))
+            PaintInnerDifferences(painter, *changed, y, charHeight, advance, u, first, last,
+                                  InnerDifferenceShade(bg, fg));
     if (marked)
         painter.setFont(markFont);
     painter.setPen(ColourOf(fg));
@@ -361,11 +396,11 @@ void TextCanvas::paintLine(QPainter& painter, LineIndex lt, int y) {
 
 // --- Information area ---
 
+// The top line is checked before stepping from it: a view state left from other tables (a build
+// being reported) may name a line they do not have.
 InfoMessage TextCanvas::infoMessage() const {
-    if (!fTablesValid)
-        return {};
-    const LineIndex lt = RelLine(ltViewTopLine, pCursorCanvas->totalIncrement);
-    return IsLineOfShownFile(lt) ? ChooseInfoMessage(lt) : InfoMessage{};
+    const LineIndex lt = noticedLine();
+    return lt != 0 && IsLineOfShownFile(lt) ? ChooseInfoMessage(lt) : InfoMessage{};
 }
 
 bool TextCanvas::showInfoArea() {

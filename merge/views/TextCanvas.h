@@ -2,7 +2,9 @@
 // scroll bars always shown. The drawing window (`canvas`, the scroll area's viewport) always has
 // the size of the visible area and never moves; a paint draws only the rows it shows, and of each
 // row only the columns in view, where the whole line shifted by the horizontal scroll offset would
-// put them. Lines are shown whole: the widest line sets the horizontal range.
+// put them. Lines are shown whole: the widest line sets the horizontal range. In a changed line
+// (ChangedLines.h) the characters that differ from its partner stand on a stronger shade of the
+// line's background, while fShowInnerDifferences is set.
 //
 // The view paints and reports; the owner decides. The owner fills ltTopLine, sets ltViewTopLine
 // before showFile(true), and calls showFile when the shown file or the tables change.
@@ -19,9 +21,11 @@
 // the line into its last whole row); a change of the displayed lines keeps the line in the top row.
 #pragma once
 #include "merge/engine/LineTables.h"
+#include "merge/toolkit/ColourCodes.h"
 #include "merge/views/InfoMessage.h"
 
 #include <QAbstractScrollArea>
+#include <QColor>
 #include <QFont>
 #include <QRect>
 
@@ -30,6 +34,10 @@
 class BarCanvas;
 class CursorCanvas;
 class QLabel;
+
+// The colour that marks the characters that differ inside a changed line drawn on `background`
+// with text in `foreground`: a stronger shade of the background.
+QColor InnerDifferenceShade(ColourCode background, ColourCode foreground);
 
 class TextCanvas : public QAbstractScrollArea {
     Q_OBJECT

@@ -8,6 +8,7 @@
 
 void EngineTest::SetUp() {
     uoUserOptions = DefaultUserOptions();
+    fShowInnerDifferences = true;
     file = COMPOSITE;
     fsTableAction = TABLE_ACTION_BUILD;
     fCompositeChanged = false;
@@ -31,6 +32,7 @@ void EngineTest::TearDown() {
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(dir, ignored);
     uoUserOptions = DefaultUserOptions();
+    fShowInnerDifferences = true;
 }
 
 std::string EngineTest::writeFile(const std::string& name, const std::string& bytes) {
