@@ -33,10 +33,17 @@ class MergeEngine {
 
     // --- Memory (Memory.cpp) ---
     // A new block of ulSize bytes, or null after the out-of-memory box.
-    void* AllocMemory(uint32_t ulSize);
+    void* AllocMemory(std::size_t ulSize);
     // Resizes `address` keeping its contents; null after the out-of-memory box, the old block
     // then stays valid.
-    void* ReallocMemory(void* address, uint32_t ulSize);
+    void* ReallocMemory(void* address, std::size_t ulSize);
+    // The out-of-memory box, for an action that needs more than can be had (also more lines than
+    // a line index can number).
+    void outOfMemory();
+    // Bytes of the per-line tables that the last build allocated, the tables it releases again
+    // before it ends included (the text block not). Grows with the lines of the two files: a
+    // pair of small files costs little.
+    std::size_t TableBytes() const { return tableBytes; }
     // Releases the text blocks and every per-line array; safe when nothing was built.
     void ReleaseMemory();
 
@@ -47,8 +54,12 @@ class MergeEngine {
     // in a Ctrl-Z (adding 1 to *pulFileLength when one is appended). False with the failure text.
     bool ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t* pulFileLength,
                   const std::string& fileName);
+    // Number of lines of the text at pchChar, which ends at its first Ctrl-Z: exactly the lines
+    // MakeHashValues stores.
+    static int64_t CountLines(const char* pchChar);
     // Splits the text at pchChar into lines numbered from ltIndex, fills pchLine and ulLineHash
-    // and returns the index of the last line stored (65536 when the tables ran out of room).
+    // and returns the index of the last line stored. The tables must have room for every line
+    // CountLines counts.
     LineIndex MakeHashValues(char* pchChar, LineIndex ltIndex);
 
     // --- Line matching (LineMatching.cpp) ---
@@ -150,6 +161,10 @@ class MergeEngine {
     virtual void repaintView() {}
 
   private:
-    void outOfMemory();
     void showChangedState();
+    // A per-line table of `entries` elements of `size` bytes, counted in tableBytes: through
+    // AllocMemory when `withBox`, else a plain allocation that fails silently.
+    void* allocTable(std::size_t entries, std::size_t size, bool withBox);
+
+    std::size_t tableBytes = 0;
 };

@@ -255,7 +255,7 @@ void MergeFrame::placeView(int32_t topRow, int32_t cursorRow) {
     const int32_t page = std::max(1, textCanvas->numLinesPerPage);
     const int32_t lastTopRow = std::max(1, DisplayedLineCount() - page + 1);
     const int32_t newTopRow = std::max(1, std::min(topRow, lastTopRow));
-    textCanvas->verticalScrollBar()->setValue((newTopRow - 1) * textCanvas->charHeight);
+    textCanvas->verticalScrollBar()->setValue(textCanvas->offsetOfRow(newTopRow));
     lViewTopRow = newTopRow;
     ltViewTopLine = LineAtPosition(newTopRow);
     cursorCanvas->resetCursor(cursorRow - newTopRow);

@@ -61,7 +61,6 @@ const std::map<int, const char*>& table() {
         {87, "Unable to close %s."},
         {88, "Unable to create %s."},
         {89, "%s is empty."},
-        {90, "Too many lines - must be less than 65536 in total."},
         {91, "Unable to allocate enough memory to complete the action."},
         {93, "Extra parameters were supplied and will be ignored."},
         {94, "Help is not available.\n\n%s could not be loaded."},
