@@ -93,10 +93,9 @@ void MergeFrame::findMatch(LineSearch::Direction direction) {
 
 void MergeFrame::showFoundLine(LineIndex lt) {
     const int32_t position = DisplayedPosition(lt);
-    const int32_t charHeight = textCanvas->charHeight;
-    if (position == 0 || charHeight == 0)
+    if (position == 0 || textCanvas->charHeight == 0)
         return;
-    const int32_t top = textCanvas->verticalScrollBar()->value() / charHeight + 1;
+    const int32_t top = textCanvas->topRowAt(textCanvas->verticalScrollBar()->value());
     const int32_t page = std::max(1, textCanvas->numLinesPerPage);
     if (position >= top && position < top + page) {
         cursorCanvas->resetCursor(position - top);

@@ -1,10 +1,12 @@
 // The find bar in the frame: Ctrl+F, typing, Enter, Shift+Enter, Ctrl+G and Escape, with the keys
 // delivered as the platform delivers them, to the focus widget with the shortcut check first.
 #include "FrameFixture.h"
+#include "merge/composite/NewLines.h"
 #include "merge/engine/LineTables.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
 #include "merge/toolkit/CommandIds.h"
+#include "merge/toolkit/DisplayFont.h"
 #include "merge/views/CursorCanvas.h"
 #include "merge/views/FindBar.h"
 #include "merge/views/PrintableLine.h"
@@ -205,5 +207,39 @@ TEST_F(FindTest, OccurrencesInViewAreHighlighted) {
     type(Qt::Key_Escape);
     view.viewport()->render(&image);
     EXPECT_EQ(image.pixel(x(4), y), back);
+}
+
+// With more lines than the scroll range holds at a pixel per unit (a large font makes that a few
+// million), a row takes fewer scroll units than pixels. Scrolled to the end, a match a page above
+// the top, which an offset counted in pixels would put in view, is brought into view under the
+// marker.
+TEST_F(FindTest, TheMatchIsShownWhenARowTakesFewerScrollUnitsThanPixels) {
+    TextCanvas& view = *frame->textCanvas;
+    view.setFont(DisplayFont(uoUserOptions.szFacename, 512));
+    const int32_t lines = INT32_MAX / view.charHeight + 1000;
+    std::string a;
+    a.reserve(static_cast<size_t>(lines) * 2);
+    for (int32_t i = 0; i < lines; ++i)
+        a += "x\n";
+    open(a, "other\n", 3);
+    frame->activateWindow();
+    view.setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view.numLines, lines + 1);
+    ASSERT_LT(view.rowUnit, view.charHeight);
+
+    type(Qt::Key_F, Qt::ControlModifier);
+    frame->command(MID_BOTTOM_OF_FILE);
+    const int value = view.verticalScrollBar()->value();
+    ASSERT_GT(view.topRowAt(value), lines - 3);
+    ASSERT_TRUE(ReplaceLine(*frame, LineAtPosition(value / view.charHeight + 2), "needle"));
+    QApplication::clipboard()->setText(QStringLiteral("needle"));
+    type(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(frame->findBar->text(), QStringLiteral("needle"));
+    EXPECT_EQ(current(), "needle");
+    EXPECT_EQ(status(), QStringLiteral("1 of 1"));
+    EXPECT_EQ(lViewTopRow, view.topRowAt(view.verticalScrollBar()->value()));
+    EXPECT_EQ(ltViewTopLine, LineAtPosition(lViewTopRow));
+    EXPECT_EQ(DisplayedPosition(currentLine()), lViewTopRow + markerRow());
 }
 } // namespace
