@@ -45,6 +45,12 @@ const std::map<int, const char*>& table() {
         {68, "Line %d in file B is unique."},
         {69, "Line %d in file A was moved from line %d in file B."},
         {70, "Line %d in file B was moved from line %d in file A."},
+        // A file with no lines (wording of catalog messages 18 to 22).
+        {71, "File A has no lines."},
+        {72, "File B has no lines."},
+        {73, "Line %d in file A is unique: file B has no lines."},
+        {74, "Line %d in file B is unique: file A has no lines."},
+        {75, "File A and file B have no lines."},
         // Command line.
         {80, "'%s' requires a parameter."},
         {81, "'%s' is not a valid flag."},

@@ -10,6 +10,11 @@ constexpr int MSG_A_UNIQUE = 12;
 constexpr int MSG_B_UNIQUE = 13;
 constexpr int MSG_A_MOVED = 14;
 constexpr int MSG_B_MOVED = 15;
+constexpr int MSG_A_HAS_NO_LINES = 18;
+constexpr int MSG_B_HAS_NO_LINES = 19;
+constexpr int MSG_A_UNIQUE_B_EMPTY = 20;
+constexpr int MSG_B_UNIQUE_A_EMPTY = 21;
+constexpr int MSG_NEITHER_HAS_LINES = 22;
 
 std::string Number(int32_t n) {
     return std::to_string(n);
@@ -34,11 +39,23 @@ InfoMessage ChooseInfoMessage(LineIndex lt) {
         return {MSG_A_MATCHES_B, {Number(lt), Number(bNumber())}};
     case ROLE_BACK_A:
         if (unmatchedFg)
-            return {MSG_A_UNIQUE, {Number(lt)}};
+            return {lNumLines[FILE_B] == 0 ? MSG_A_UNIQUE_B_EMPTY : MSG_A_UNIQUE, {Number(lt)}};
         return {MSG_A_MOVED, {Number(lt), Number(partner() - nA)}};
     default:
         if (unmatchedFg)
-            return {MSG_B_UNIQUE, {Number(bNumber())}};
+            return {nA == 0 ? MSG_B_UNIQUE_A_EMPTY : MSG_B_UNIQUE, {Number(bNumber())}};
         return {MSG_B_MOVED, {Number(bNumber()), Number(partner())}};
     }
+}
+
+InfoMessage NoLineMessage() {
+    switch (file) {
+    case FILE_A:
+        return lNumLines[FILE_A] == 0 ? InfoMessage{MSG_A_HAS_NO_LINES, {}} : InfoMessage{};
+    case FILE_B:
+        return lNumLines[FILE_B] == 0 ? InfoMessage{MSG_B_HAS_NO_LINES, {}} : InfoMessage{};
+    case COMPOSITE:
+        break;
+    }
+    return lTotalLines == 0 ? InfoMessage{MSG_NEITHER_HAS_LINES, {}} : InfoMessage{};
 }

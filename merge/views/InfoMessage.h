@@ -6,7 +6,7 @@
 #include <vector>
 
 struct InfoMessage {
-    int number = 0;                   // catalog message 9 to 15; 0 when there is nothing to say
+    int number = 0;                   // catalog message 9 to 22; 0 when there is nothing to say
     std::vector<std::string> inserts; // decimal line numbers, in the order of the message's places
     bool operator==(const InfoMessage&) const = default;
 };
@@ -18,5 +18,10 @@ struct InfoMessage {
 //                                                   (B number, A number)
 //   file A background                          -> 12 (unique: A number) or 14 (moved: A, B)
 //   file B background                          -> 13 (unique: B number) or 15 (moved: B, A)
-// A line index of file B is shown as its number within file B. Number 0 for lt 0 (no line).
+// A unique line whose other file has no lines gets 20 (A number) or 21 (B number) instead of 12
+// or 13. A line index of file B is shown as its number within file B. Number 0 for lt 0 (no line).
 InfoMessage ChooseInfoMessage(LineIndex lt);
+
+// The message for a view that displays no line: 18 (file A has no lines) or 19 (file B) in the view
+// of that file, 22 in the composite when neither file has lines; otherwise number 0.
+InfoMessage NoLineMessage();

@@ -343,6 +343,8 @@ void TextCanvas::paintLine(QPainter& painter, LineIndex lt, int y) {
 InfoMessage TextCanvas::infoMessage() const {
     if (!fTablesValid)
         return {};
+    if (DisplayedLineCount() == 0)
+        return NoLineMessage();
     const LineIndex lt = RelLine(ltViewTopLine, pCursorCanvas->totalIncrement);
     return IsLineOfShownFile(lt) ? ChooseInfoMessage(lt) : InfoMessage{};
 }

@@ -48,7 +48,7 @@ Inserts typicalInserts(int number) {
         return {"work/a.txt"};
     if (number == 8)
         return {LoadString(50), "old.c", "new.c"};
-    if (number >= 16)
+    if (number == 16 || number == 17)
         return {"work/a.txt", "/tmp/vxmerge-backup-1"};
     return {"12", "7"};
 }
@@ -65,10 +65,10 @@ TEST_F(MessageCatalogTest, ShippedCatalogFillsInserts) {
 
 TEST_F(MessageCatalogTest, ShippedCatalogSaysWhatThePairedStringsSay) {
     std::vector<std::string> shipped;
-    for (int number = 0; number <= 17; ++number)
+    for (int number = 0; number <= 22; ++number)
         shipped.push_back(GetMessage(number, typicalInserts(number)));
     SetCatalogPath(path); // no such file: the paired strings answer
-    for (int number = 0; number <= 17; ++number)
+    for (int number = 0; number <= 22; ++number)
         EXPECT_EQ(shipped[number], GetMessage(number, typicalInserts(number)))
             << "message " << number;
 }
@@ -86,7 +86,8 @@ TEST_F(MessageCatalogTest, MissingFileFallsBackToPairedStrings) {
          {"x.c", "/tmp/copy"},
          "Unable to write x.c.  Its earlier contents could not be put back; they are kept in "
          "/tmp/copy."},
-        {18, {"x.c"}, ""},
+        {21, {"4"}, "Line 4 in file B is unique: file A has no lines."},
+        {23, {"x.c"}, ""},
         {-1, {}, ""},
     });
 }
