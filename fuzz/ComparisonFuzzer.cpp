@@ -626,21 +626,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     directory.Write(FILE_A, input.fileA, input.nullA);
     directory.Write(FILE_B, input.fileB, input.nullB);
 
-    // Step 1: build. It fails exactly for too many lines, and then leaves a failure text. A file
-    // with no lines (empty, /dev/null, or nothing before its first Ctrl-Z) is built like any other.
+    // Step 1: build. Every pair builds: a file with no lines (empty, /dev/null, or nothing before
+    // its first Ctrl-Z) too.
     const int64_t linesA = CountLines(input.fileA);
     const int64_t linesB = CountLines(input.fileB);
-    const bool buildable = linesA + linesB < kMaxLines;
     fTablesValid = false;
     const int built = engine.CreateTables();
-    if (built != (buildable ? 1 : 0))
-        Fail("CreateTables returned " + std::to_string(built));
-    if (!buildable) {
-        if (pWriteLine[0] == '\0')
-            Fail("a failed build left no failure text");
-        engine.ReleaseMemory();
-        return 0;
-    }
+    if (built != 1)
+        Fail("CreateTables returned " + std::to_string(built) + ": " + pWriteLine);
     if (lNumLines[FILE_A] != linesA || lNumLines[FILE_B] != linesB)
         Fail("the files have " + std::to_string(linesA) + " and " + std::to_string(linesB) +
              " lines, the tables " + std::to_string(lNumLines[FILE_A]) + " and " +

@@ -3,9 +3,15 @@
 // paints pages of long lines (2,000 and 20,000 columns) scrolled to their start and to their end,
 // against the page of short lines at the top: a paint should cost the columns in view, not the
 // length of the lines.
+//
+// Then the same for files of 65,000 lines in all where nine lines in ten are changed (one word):
+// a page with the differences inside lines shown against the same page without them, painted
+// again and again (the comparisons kept), and a new page at every paint (each row compared
+// afresh), at the top and at the end.
 #include "ViewsHost.h"
 
 #include "merge/engine/MergeEngine.h"
+#include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
 
 #include <QApplication>
@@ -30,6 +36,11 @@ constexpr int kFirst2000 = 10001;
 constexpr int kFirst20000 = 20001;
 
 ViewsHost* host = nullptr;
+MergeEngine* engine = nullptr;
+std::filesystem::path dir;
+
+enum class Tables { None, Unique, Changed };
+Tables built = Tables::None;
 
 // Line i of file A or B: its number, a tab and `text`, or in file A a long line of the text
 // repeated.
@@ -47,6 +58,44 @@ void WriteFile(const std::filesystem::path& path, const std::string& text, bool 
     }
 }
 
+// Line i of file A or B: every tenth line the same in both, the others with one word of their
+// own, so that the composite holds runs of nine changed lines from each file between matched
+// lines.
+void WriteChangedFile(const std::filesystem::path& path, const char* word) {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 1; i <= kLinesPerFile; ++i) {
+        if (i % 10 == 0)
+            out << "    // line " << i << " is the same in both files\n";
+        else
+            out << "    total_" << i << " = compute(" << word << ", values[" << i << "]);\n";
+    }
+}
+
+// Builds the tables of `which` (unless they are built) and shows the composite at its top.
+bool UseTables(Tables which) {
+    if (built == which)
+        return true;
+    files[FILE_A] = (dir / "a.txt").string();
+    files[FILE_B] = (dir / "b.txt").string();
+    if (which == Tables::Unique) {
+        WriteFile(files[FILE_A], "of file A, long enough to fill a good part of a row", true);
+        WriteFile(files[FILE_B], "of the other file, B, which shares no line with A at all", false);
+    } else {
+        WriteChangedFile(files[FILE_A], "alpha");
+        WriteChangedFile(files[FILE_B], "beta");
+    }
+    if (engine->CreateTables() != 1) {
+        std::fprintf(stderr, "building the tables failed\n");
+        return false;
+    }
+    built = which;
+    host->showTables(COMPOSITE);
+    host->paint();
+    std::printf("composite lines: %d, rows in view: %d\n", lNumLines[COMPOSITE],
+                host->textCanvas.numLinesPerPage);
+    return true;
+}
+
 void SendKey(int key, Qt::KeyboardModifiers modifiers) {
     QKeyEvent press(QEvent::KeyPress, key, modifiers);
     QApplication::sendEvent(&host->textCanvas, &press);
@@ -60,12 +109,14 @@ void PaintLoop(benchmark::State& state) {
 }
 
 void BM_PaintCompositeTop(benchmark::State& state) {
+    UseTables(Tables::Unique);
     SendKey(Qt::Key_Home, Qt::ControlModifier);
     PaintLoop(state);
 }
 BENCHMARK(BM_PaintCompositeTop)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintCompositeEnd(benchmark::State& state) {
+    UseTables(Tables::Unique);
     SendKey(Qt::Key_End, Qt::ControlModifier);
     PaintLoop(state);
 }
@@ -74,6 +125,7 @@ BENCHMARK(BM_PaintCompositeEnd)->Unit(benchmark::kMicrosecond);
 // A page of the long lines that start at line state.range(0), scrolled to their start (range(1)
 // 0) or to their end (1).
 void BM_PaintLongLines(benchmark::State& state) {
+    UseTables(Tables::Unique);
     TextCanvas& view = host->textCanvas;
     SendKey(Qt::Key_Home, Qt::ControlModifier);
     const auto first = static_cast<int>(state.range(0));
@@ -87,6 +139,35 @@ void BM_PaintLongLines(benchmark::State& state) {
 BENCHMARK(BM_PaintLongLines)
     ->ArgsProduct({{kFirst2000, kFirst20000}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+// A page of changed lines at the top (range(1) 0) or at the end (1), with the differences inside
+// lines shown (range(0) 1) or not (0), painted again and again.
+void BM_PaintChangedPage(benchmark::State& state) {
+    UseTables(Tables::Changed);
+    fShowInnerDifferences = state.range(0) != 0;
+    SendKey(state.range(1) ? Qt::Key_End : Qt::Key_Home, Qt::ControlModifier);
+    PaintLoop(state);
+    fShowInnerDifferences = true;
+}
+BENCHMARK(BM_PaintChangedPage)->ArgsProduct({{1, 0}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// A new page at every paint: the view scrolls down a page first (back to the top at the end), so
+// with the differences shown every changed row is compared afresh.
+void BM_PaintChangedNewPage(benchmark::State& state) {
+    UseTables(Tables::Changed);
+    fShowInnerDifferences = state.range(0) != 0;
+    TextCanvas& view = host->textCanvas;
+    SendKey(Qt::Key_Home, Qt::ControlModifier);
+    QImage image(view.canvas->size(), QImage::Format_ARGB32_Premultiplied);
+    QScrollBar& bar = *view.verticalScrollBar();
+    for (auto _ : state) {
+        const int next = bar.value() + bar.pageStep();
+        bar.setValue(next > bar.maximum() ? 0 : next);
+        view.canvas->render(&image);
+    }
+    fShowInnerDifferences = true;
+}
+BENCHMARK(BM_PaintChangedNewPage)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 // Keeps each benchmark's time per iteration for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -106,28 +187,30 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
-    const auto dir = std::filesystem::temp_directory_path() / "vxmerge-views-bench";
+    dir = std::filesystem::temp_directory_path() / "vxmerge-views-bench";
     std::filesystem::create_directories(dir);
-    files[FILE_A] = (dir / "a.txt").string();
-    files[FILE_B] = (dir / "b.txt").string();
-    WriteFile(files[FILE_A], "of file A, long enough to fill a good part of a row", true);
-    WriteFile(files[FILE_B], "of the other file, B, which shares no line with A at all", false);
-    MergeEngine engine;
-    if (engine.CreateTables() != 1) {
-        std::fprintf(stderr, "building the tables failed\n");
-        return 1;
-    }
+    MergeEngine tables;
+    engine = &tables;
     auto views = std::make_unique<ViewsHost>();
     host = views.get();
     host->setViewportSize(800, 600);
     host->show();
-    host->showTables(COMPOSITE);
-    host->paint();
-    std::printf("composite lines: %d, rows in view: %d\n", lNumLines[COMPOSITE],
-                host->textCanvas.numLinesPerPage);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&reporter](const std::string& on, const std::string& off) {
+        const double offTime = reporter.times[off];
+        return offTime > 0 ? reporter.times[on] / offTime : 0.0;
+    };
+    if (reporter.times.count("BM_PaintChangedPage/1/0")) {
+        std::printf("changed lines, differences shown / not shown: page at the top %.2f, at the "
+                    "end %.2f, a new page at every paint %.2f\n",
+                    ratio("BM_PaintChangedPage/1/0", "BM_PaintChangedPage/0/0"),
+                    ratio("BM_PaintChangedPage/1/1", "BM_PaintChangedPage/0/1"),
+                    ratio("BM_PaintChangedNewPage/1", "BM_PaintChangedNewPage/0"));
+        std::printf("changed lines, page at the end / page at the top, differences shown: %.2f\n",
+                    ratio("BM_PaintChangedPage/1/1", "BM_PaintChangedPage/1/0"));
+    }
     const double top = reporter.times["BM_PaintCompositeTop"];
     const double end = reporter.times["BM_PaintCompositeEnd"];
     if (top > 0) {
@@ -143,7 +226,7 @@ int main(int argc, char** argv) {
     }
 
     views.reset();
-    engine.ReleaseMemory();
+    tables.ReleaseMemory();
     std::filesystem::remove_all(dir);
     benchmark::Shutdown();
     return 0;

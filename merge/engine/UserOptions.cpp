@@ -39,6 +39,7 @@ userOptions DefaultUserOptions() {
 }
 
 userOptions uoUserOptions = DefaultUserOptions();
+bool fShowInnerDifferences = true;
 
 OptionsImage OptionsToImage(const userOptions& options) {
     OptionsImage image;

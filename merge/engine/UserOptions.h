@@ -31,6 +31,9 @@ using OptionsImage = std::array<uint8_t, kOptionsImageSize>;
 extern const uint8_t lDefColour[8]; // default colour of each colour role
 extern userOptions uoUserOptions;   // the program's one options record
 
+// Settings kept in the profile beside the record, each under a key of its own.
+extern bool fShowInnerDifferences; // the views mark what differs inside changed lines (default on)
+
 // The record with every field at its default.
 userOptions DefaultUserOptions();
 

@@ -168,6 +168,10 @@ void MergeFrame::createMenus() {
     viewMenu->addSeparator();
     addItem(viewMenu, MID_NEXT_DIFFERENCE, "Next &difference\tAlt+Down");
     addItem(viewMenu, MID_PREV_DIFFERENCE, "Pre&vious difference\tAlt+Up");
+    viewMenu->addSeparator();
+    addItem(viewMenu, MID_FIND, "&Find...\tCtrl+F");
+    addItem(viewMenu, MID_FIND_NEXT, "Find nex&t\tCtrl+G");
+    addItem(viewMenu, MID_FIND_PREVIOUS, "Find previo&us\tCtrl+Shift+G");
 
     QMenu* optionsMenu = addPullDown(nullptr, MID_OPTIONS_MENU, "&Options");
     addItem(optionsMenu, MID_IGNORE_LEADING, "Ignore &leading blanks", true);
@@ -181,6 +185,7 @@ void MergeFrame::createMenus() {
     addItem(optionsMenu, MID_SHOW_LINENUMBERS, "Show line &numbers\tCtrl+N", true);
     addItem(optionsMenu, MID_SHOW_EXCLUDED, "Show &excluded lines\tCtrl+E", true);
     addItem(optionsMenu, MID_SHOW_INFOAREA, "Show &information area\tCtrl+I", true);
+    addItem(optionsMenu, MID_SHOW_INNER_DIFFERENCES, "Show &differences inside lines", true);
     optionsMenu->addSeparator();
     addItem(optionsMenu, MID_SET_COLORS, "Set &colors...");
     addItem(optionsMenu, MID_SET_FONT, "Set &font...");
@@ -222,6 +227,7 @@ void MergeFrame::refreshChecks() {
     setItemChecked(MID_SHOW_LINENUMBERS, uoUserOptions.fShowLineNumbers != 0);
     setItemChecked(MID_SHOW_EXCLUDED, uoUserOptions.fShowExcludedLines != 0);
     setItemChecked(MID_SHOW_INFOAREA, uoUserOptions.fShowInformationArea != 0);
+    setItemChecked(MID_SHOW_INNER_DIFFERENCES, fShowInnerDifferences);
     for (int id : {MID_VIEW_FILEA, MID_VIEW_FILEB, MID_VIEW_COMPOSITE})
         setItemChecked(id, id - MID_VIEW_FILEA == file);
 }

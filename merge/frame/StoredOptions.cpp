@@ -10,6 +10,7 @@
 namespace {
 const QString kApplication = QStringLiteral("VXMERGE2");
 const QString kOptions = QStringLiteral("Options");
+const QString kInnerDifferences = QStringLiteral("InnerDifferences");
 } // namespace
 
 void ReadUserOptions() {
@@ -25,6 +26,9 @@ void ReadUserOptions() {
     }
     ReplaceProportionalFace(uoUserOptions.szFacename);
     TraceUserOptions(uoUserOptions);
+    if (Profile::Test(kApplication, kInnerDifferences))
+        fShowInnerDifferences = Profile::Read(kApplication, kInnerDifferences).trimmed() != "0";
+    TRACE_TEXT(std::string("fShowInnerDifferences is ") + (fShowInnerDifferences ? "1" : "0"));
 }
 
 void WriteUserOptions() {
@@ -32,4 +36,6 @@ void WriteUserOptions() {
     OptionsImage image = OptionsToImage(uoUserOptions);
     Profile::Write(kApplication, kOptions,
                    QByteArray(reinterpret_cast<const char*>(image.data()), image.size()));
+    Profile::WriteText(kApplication, kInnerDifferences,
+                       fShowInnerDifferences ? QStringLiteral("1") : QStringLiteral("0"));
 }

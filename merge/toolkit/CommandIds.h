@@ -65,6 +65,12 @@ constexpr int MID_HELP_GENERAL = 32788;
 // Moving between differences (View menu, after the block commands).
 constexpr int MID_NEXT_DIFFERENCE = 201;
 constexpr int MID_PREV_DIFFERENCE = 202;
+// Differences inside changed lines shown or not (Options menu, after the display options).
+constexpr int MID_SHOW_INNER_DIFFERENCES = 301;
 // Undo and redo of changes to the composite (Edit menu, before Copy).
 constexpr int MID_UNDO = 401;
 constexpr int MID_REDO = 402;
+// Finding a text in the file shown (View menu, after the differences).
+constexpr int MID_FIND = 203;
+constexpr int MID_FIND_NEXT = 204;
+constexpr int MID_FIND_PREVIOUS = 205;

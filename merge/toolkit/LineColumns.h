@@ -26,6 +26,9 @@ class LineColumns {
     const char* last() const { return last_; }
     // Columns of the whole text.
     int64_t count() const { return columns_; }
+    // True when every byte of the text takes exactly one column: the character at byte offset i
+    // (from first()) starts at column i + 1.
+    bool oneColumnPerByte() const { return fOneByte_ && (!fTabs_ || tab_ == 1); }
 
     // Where column `column` (1-based) lies: the first byte of the character or tab that takes it,
     // and the column that character or tab starts at (before `column` only inside a tab). At or

@@ -95,7 +95,7 @@ int64_t columns(const char* pch, int64_t tab) {
 std::string checkText() {
     const LineIndex nA = lNumLines[FILE_A];
     const LineIndex N = lTotalLines;
-    if (nA < 0 || lNumLines[FILE_B] < 0 || nA + lNumLines[FILE_B] != N || N >= kMaxLines)
+    if (nA < 0 || lNumLines[FILE_B] < 0 || nA + lNumLines[FILE_B] != N)
         return describe("line counts ", nA, " + ", lNumLines[FILE_B], " != ", N);
     if (ltFreeIndex <= N)
         return describe("ltFreeIndex ", ltFreeIndex, " is not past the last line ", N);
@@ -233,7 +233,10 @@ std::string checkMaxLength() {
         longest = std::max(longest, columns(pchLine[lt], tab));
     for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt])
         longest = std::max(longest, columns(pchLine[lt], tab));
-    const int64_t expected = std::min<int64_t>(longest + 7, INT32_MAX);
+    // The prefix: a line number of at least five places, the mark and the separator.
+    const auto places = std::to_string(std::max(lNumLines[FILE_A], lNumLines[FILE_B])).size();
+    const int64_t expected = std::min<int64_t>(
+        longest + std::max<int64_t>(5, static_cast<int64_t>(places)) + 2, INT32_MAX);
     if (lMaxLength != expected)
         return describe("lMaxLength is ", lMaxLength, ", the widest line gives ", expected);
     return {};

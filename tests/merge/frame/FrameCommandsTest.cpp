@@ -228,6 +228,23 @@ TEST_F(FrameTest, InformationAreaTogglesBelowTheView) {
     EXPECT_FALSE(frame->infoArea->text().isEmpty());
 }
 
+// The Options item turns the differences inside changed lines off and on again: its check mark,
+// the setting, and the description of a changed line follow.
+TEST_F(FrameTest, InnerDifferencesItemTogglesTheSetting) {
+    open(Lines({"begin", "int total = 1;", "end"}), Lines({"begin", "int total = 2;", "end"}));
+    EXPECT_TRUE(itemChecked(MID_SHOW_INNER_DIFFERENCES));
+    press(Qt::Key_Down);
+    EXPECT_EQ(frame->infoArea->text(),
+              QStringLiteral("Line 2 in file A is unique; it is changed from line 2 in file B."));
+    frame->menuItem(MID_SHOW_INNER_DIFFERENCES)->trigger();
+    EXPECT_FALSE(fShowInnerDifferences);
+    EXPECT_FALSE(itemChecked(MID_SHOW_INNER_DIFFERENCES));
+    EXPECT_EQ(frame->infoArea->text(), QStringLiteral("Line 2 in file A is unique."));
+    frame->menuItem(MID_SHOW_INNER_DIFFERENCES)->trigger();
+    EXPECT_TRUE(fShowInnerDifferences);
+    EXPECT_TRUE(itemChecked(MID_SHOW_INNER_DIFFERENCES));
+}
+
 TEST_F(FrameTest, LineNumbersAndExcludedLinesToggle) {
     open(kA, kB);
     press(Qt::Key_N, Qt::ControlModifier);

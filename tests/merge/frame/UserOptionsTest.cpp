@@ -46,8 +46,12 @@ class ProfileTest : public ::testing::Test {
         ASSERT_TRUE(dir.isValid());
         Profile::SetPath(dir.filePath(QStringLiteral("vxmerge.ini")));
         uoUserOptions = DefaultUserOptions();
+        fShowInnerDifferences = true;
     }
-    void TearDown() override { uoUserOptions = DefaultUserOptions(); }
+    void TearDown() override {
+        uoUserOptions = DefaultUserOptions();
+        fShowInnerDifferences = true;
+    }
     QTemporaryDir dir;
 };
 
@@ -67,6 +71,26 @@ TEST_F(ProfileTest, OptionsSurviveARun) {
     ReadUserOptions();
     EXPECT_EQ(uoUserOptions.fIgnoreAllBlanks, 1);
     EXPECT_STREQ(uoUserOptions.szFacename, "Mono");
+}
+
+// Differences inside lines are kept beside the record, under a key of their own, as text.
+TEST_F(ProfileTest, InnerDifferencesSettingSurvivesARunOutsideTheRecord) {
+    const QString application = QStringLiteral("VXMERGE2");
+    const QString key = QStringLiteral("InnerDifferences");
+    fShowInnerDifferences = false;
+    ReadUserOptions(); // nothing stored: the setting stays
+    EXPECT_FALSE(fShowInnerDifferences);
+    WriteUserOptions();
+    EXPECT_EQ(Profile::Read(application, key), QByteArray("0"));
+    EXPECT_EQ(Profile::Read(application, QStringLiteral("Options")).size(), 96);
+    fShowInnerDifferences = true;
+    ReadUserOptions();
+    EXPECT_FALSE(fShowInnerDifferences);
+    Profile::WriteText(application, key, QStringLiteral("yes"));
+    ReadUserOptions();
+    EXPECT_TRUE(fShowInnerDifferences);
+    WriteUserOptions();
+    EXPECT_EQ(Profile::Read(application, key), QByteArray("1"));
 }
 
 // A hand-edited record: every Boolean other than 0 reads as 1, so that the command's exclusive OR
