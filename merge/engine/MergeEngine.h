@@ -48,18 +48,20 @@ class MergeEngine {
     void ReleaseMemory();
 
     // --- Reading and hashing (ReadingAndHashing.cpp) ---
-    // Opens fileName on `stream`; its length, or 0 with the failure text in pWriteLine.
-    uint32_t OpenFile(const std::string& fileName, InputFileStream& stream);
+    // Opens fileName on `stream`; its length (0 for an empty file or /dev/null), or -1 with the
+    // failure text in pWriteLine.
+    int64_t OpenFile(const std::string& fileName, InputFileStream& stream);
     // Reads *pulFileLength bytes to pchStartMem, closes the stream and makes sure the text ends
-    // in a Ctrl-Z (adding 1 to *pulFileLength when one is appended). False with the failure text.
+    // in a Ctrl-Z (adding 1 to *pulFileLength when one is appended). A text that is empty or
+    // starts with a Ctrl-Z has no lines. False with the failure text.
     bool ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t* pulFileLength,
                   const std::string& fileName);
     // Number of lines of the text at pchChar, which ends at its first Ctrl-Z: exactly the lines
     // MakeHashValues stores.
     static int64_t CountLines(const char* pchChar);
     // Splits the text at pchChar into lines numbered from ltIndex, fills pchLine and ulLineHash
-    // and returns the index of the last line stored. The tables must have room for every line
-    // CountLines counts.
+    // and returns the index of the last line stored (ltIndex - 1 for a text with no lines). The
+    // tables must have room for every line CountLines counts.
     LineIndex MakeHashValues(char* pchChar, LineIndex ltIndex);
 
     // --- Line matching (LineMatching.cpp) ---

@@ -1,6 +1,5 @@
 // Loading a file into the text block and giving every line its hash.
 #include "merge/engine/CountingRules.h"
-#include "merge/engine/InputFileCheck.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/toolkit/MessageCatalog.h"
 #include "merge/toolkit/Trace.h"
@@ -12,7 +11,6 @@
 namespace {
 constexpr int MSG_CANNOT_OPEN = 1;
 constexpr int MSG_CANNOT_READ = 2;
-constexpr int MSG_EMPTY = 6;
 
 // Both files and their two terminators must fit a 32-bit length.
 constexpr int64_t kMaxFileLength = 0x7FFFFFFE;
@@ -22,33 +20,27 @@ void failWith(int message, const std::string& fileName) {
 }
 } // namespace
 
-uint32_t MergeEngine::OpenFile(const std::string& fileName, InputFileStream& stream) {
+int64_t MergeEngine::OpenFile(const std::string& fileName, InputFileStream& stream) {
     TRACE_FUNCTION("MergeFrame::OpenFile(char*,ifstream&)");
     if (!stream.open(fileName)) {
         TRACE_TEXT("Open failed.");
         failWith(MSG_CANNOT_OPEN, fileName);
-        return 0;
+        return -1;
     }
     int64_t length = stream.length();
     if (length < 0) {
         TRACE_TEXT("Open failed.");
         stream.close();
         failWith(MSG_CANNOT_OPEN, fileName);
-        return 0;
-    }
-    if (length == 0) {
-        TRACE_TEXT("File is empty.");
-        stream.close();
-        failWith(MSG_EMPTY, fileName);
-        return 0;
+        return -1;
     }
     if (length > kMaxFileLength) {
         TRACE_TEXT("File is too large.");
         stream.close();
         failWith(MSG_CANNOT_READ, fileName);
-        return 0;
+        return -1;
     }
-    return static_cast<uint32_t>(length);
+    return length;
 }
 
 bool MergeEngine::ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t* pulFileLength,
@@ -66,15 +58,10 @@ bool MergeEngine::ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t*
         *pulFileLength = static_cast<uint32_t>(bytesRead);
     stream.close();
     // A Ctrl-Z ends a file's text; a file that had one gives the saved composite one at its end.
+    // A file without bytes, or one that starts with a Ctrl-Z, has no lines.
     if (std::memchr(pchStartMem, CTRL_Z, *pulFileLength))
         fEndsWithCtrlZ = true;
-    // A file that shrank to nothing is as empty as one that starts with a Ctrl-Z.
-    if (IsEmptyText(pchStartMem, *pulFileLength)) {
-        TRACE_TEXT("File is empty");
-        failWith(MSG_EMPTY, fileName);
-        return false;
-    }
-    if (pchStartMem[*pulFileLength - 1] != CTRL_Z) {
+    if (*pulFileLength == 0 || pchStartMem[*pulFileLength - 1] != CTRL_Z) {
         pchStartMem[*pulFileLength] = CTRL_Z;
         *pulFileLength += 1;
     }

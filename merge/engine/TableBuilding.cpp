@@ -49,14 +49,17 @@ int MergeEngine::CreateTables() {
     pWriteLine[0] = '\0';
     fEndsWithCtrlZ = false;
 
-    // 2. Load both files.
+    // 2. Load both files. An empty file, /dev/null or a text that starts with a Ctrl-Z is a file
+    // with no lines: every line of the other file is then unique.
     InputFileStream streamA, streamB;
-    uint32_t ulFileLengthA = OpenFile(files[FILE_A], streamA);
-    if (ulFileLengthA == 0)
+    const int64_t lengthA = OpenFile(files[FILE_A], streamA);
+    if (lengthA < 0)
         return 0;
-    uint32_t ulFileLengthB = OpenFile(files[FILE_B], streamB);
-    if (ulFileLengthB == 0)
+    const int64_t lengthB = OpenFile(files[FILE_B], streamB);
+    if (lengthB < 0)
         return 0;
+    uint32_t ulFileLengthA = static_cast<uint32_t>(lengthA);
+    uint32_t ulFileLengthB = static_cast<uint32_t>(lengthB);
     titles[COMPOSITE] = LoadString(STR_COMPOSITE);
     ulCompositeLength = uint64_t{ulFileLengthA} + ulFileLengthB + 2;
     pchMemBase = static_cast<char*>(std::malloc(ulCompositeLength));
