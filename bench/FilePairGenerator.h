@@ -22,5 +22,10 @@ std::string EditedCopy(const std::string& a, uint32_t seed);
 // pair and a completely different pair of about 65,000 lines.
 std::vector<FilePair> StandardFilePairs();
 
+// A pair of SQL dumps of about `lines` lines in total: INSERT lines of about 800 bytes whose first
+// 600 bytes, the column list, are the same in every line; file B is an edited copy of file A.
+// Every line shares the part of it that a line's hash reads with every other line.
+FilePair SqlInsertPair(int lines);
+
 // Number of line feeds in `text`.
 int CountLines(const std::string& text);

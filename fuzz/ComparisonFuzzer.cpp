@@ -616,13 +616,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Files::Write(FILE_A, input.fileA);
     Files::Write(FILE_B, input.fileB);
 
-    // Step 1: build. It fails exactly for an empty file (nothing before its first Ctrl-Z) and for
-    // too many lines, and then leaves a failure text.
+    // Step 1: build. It fails exactly for an empty file (nothing before its first Ctrl-Z), and
+    // then leaves a failure text.
     const int64_t linesA = CountLines(input.fileA);
     const int64_t linesB = CountLines(input.fileB);
     const bool empty = input.fileA.empty() || input.fileA[0] == CTRL_Z || input.fileB.empty() ||
                        input.fileB[0] == CTRL_Z;
-    const bool buildable = !empty && linesA + linesB < kMaxLines;
+    const bool buildable = !empty;
     fTablesValid = false;
     const int built = engine.CreateTables();
     if (built != (buildable ? 1 : 0))

@@ -28,7 +28,7 @@ void MergeEngine::outOfMemory() {
                     .helpId = 91});
 }
 
-void* MergeEngine::AllocMemory(uint32_t ulSize) {
+void* MergeEngine::AllocMemory(std::size_t ulSize) {
     TRACE_FUNCTION("MergeFrame::AllocMemory(unsigned long)");
     void* block = std::malloc(ulSize ? ulSize : 1);
     if (!block)
@@ -55,7 +55,7 @@ void PrefaultBlock(void* block, std::size_t size) {
 #endif
 }
 
-void* MergeEngine::ReallocMemory(void* address, uint32_t ulSize) {
+void* MergeEngine::ReallocMemory(void* address, std::size_t ulSize) {
     TRACE_FUNCTION("MergeFrame::ReallocMemory(void*,unsigned long)");
     void* block = std::realloc(address, ulSize ? ulSize : 1);
     if (!block)

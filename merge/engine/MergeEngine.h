@@ -6,6 +6,7 @@
 #pragma once
 #include "merge/engine/InputFileStream.h"
 #include "merge/engine/LineTables.h"
+#include "merge/engine/ThreeWay.h"
 #include "merge/toolkit/StringTable.h"
 
 #include <cstddef>
@@ -32,10 +33,17 @@ class MergeEngine {
 
     // --- Memory (Memory.cpp) ---
     // A new block of ulSize bytes, or null after the out-of-memory box.
-    void* AllocMemory(uint32_t ulSize);
+    void* AllocMemory(std::size_t ulSize);
     // Resizes `address` keeping its contents; null after the out-of-memory box, the old block
     // then stays valid.
-    void* ReallocMemory(void* address, uint32_t ulSize);
+    void* ReallocMemory(void* address, std::size_t ulSize);
+    // The out-of-memory box, for an action that needs more than can be had (also more lines than
+    // a line index can number).
+    void outOfMemory();
+    // Bytes of the per-line tables that the last build allocated, the tables it releases again
+    // before it ends included (the text block not). Grows with the lines of the two files: a
+    // pair of small files costs little.
+    std::size_t TableBytes() const { return tableBytes; }
     // Releases the text blocks and every per-line array; safe when nothing was built.
     void ReleaseMemory();
 
@@ -46,8 +54,12 @@ class MergeEngine {
     // in a Ctrl-Z (adding 1 to *pulFileLength when one is appended). False with the failure text.
     bool ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t* pulFileLength,
                   const std::string& fileName);
+    // Number of lines of the text at pchChar, which ends at its first Ctrl-Z: exactly the lines
+    // MakeHashValues stores.
+    static int64_t CountLines(const char* pchChar);
     // Splits the text at pchChar into lines numbered from ltIndex, fills pchLine and ulLineHash
-    // and returns the index of the last line stored (65536 when the tables ran out of room).
+    // and returns the index of the last line stored. The tables must have room for every line
+    // CountLines counts.
     LineIndex MakeHashValues(char* pchChar, LineIndex ltIndex);
 
     // --- Line matching (LineMatching.cpp) ---
@@ -64,11 +76,25 @@ class MergeEngine {
     void CalcMaxLength();
     void ClearTables();
 
+    // --- Three-way comparison (BaseComparison.cpp) ---
+    // Reads baseFile and compares file A and file B each with it by the passes above, on tables of
+    // their own; the program-wide tables are as they were afterwards. Needs the line starts and
+    // hashes of file A and file B (CreateTables' step 4). False with the failure text in
+    // pWriteLine when the base cannot be opened or read or has 65536 lines or more; an empty base
+    // has no lines.
+    bool CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& alignB);
+
     // --- Composite (merge/composite/CompositeConstruction.cpp) ---
     void Composite(LineIndex ltTopA, LineIndex ltBottomA, LineIndex ltTopB, LineIndex ltBottomB,
                    LineIndex ltPrecLine, LineIndex ltFolLine);
     void Add(LineIndex* pltIndex, LineIndex* pltPrecLine);
     bool OverwriteComposite();
+
+    // --- Three-way decisions (merge/composite/BaseDecisions.cpp) ---
+    // After Composite: excludes the lines the merge of the two alignments leaves out, counts them
+    // in lExcluded, records the conflicts (Conflicts.h) and gives the composite's title their
+    // count.
+    void ApplyBaseDecisions(const BaseAlignment& alignA, const BaseAlignment& alignB);
     // Records whether the composite has changes not yet saved: fCompositeChanged, the composite's
     // title ("Composite (EDITED)" or "Composite") and the title line follow `changed`, whichever
     // command changed or saved the composite.
@@ -135,6 +161,10 @@ class MergeEngine {
     virtual void repaintView() {}
 
   private:
-    void outOfMemory();
     void showChangedState();
+    // A per-line table of `entries` elements of `size` bytes, counted in tableBytes: through
+    // AllocMemory when `withBox`, else a plain allocation that fails silently.
+    void* allocTable(std::size_t entries, std::size_t size, bool withBox);
+
+    std::size_t tableBytes = 0;
 };

@@ -180,6 +180,35 @@ uint32_t hashNonBlankBytes(const unsigned char*& pch, const uint32_t* ulRandom, 
 }
 } // namespace
 
+namespace {
+// Line feeds in [p, p + n): a loop the compiler vectorises, in blocks small enough for a 32-bit
+// count of each.
+__attribute__((target_clones("avx2", "default"))) uint64_t countLineFeeds(const unsigned char* p,
+                                                                          size_t n) {
+    uint64_t total = 0;
+    while (n > 0) {
+        const size_t block = std::min<size_t>(n, size_t{1} << 20);
+        uint32_t count = 0;
+        for (size_t k = 0; k < block; ++k)
+            count += p[k] == '\n';
+        total += count;
+        p += block;
+        n -= block;
+    }
+    return total;
+}
+} // namespace
+
+// Every line feed ends a line; text after the last one is one more line.
+// Example: "a\nb" and "a\nb\n" hold two lines each, "" none.
+int64_t MergeEngine::CountLines(const char* pchChar) {
+    const auto* pch = reinterpret_cast<const unsigned char*>(pchChar);
+    const auto* pchCtrlZ = static_cast<const unsigned char*>(rawmemchr(pch, CTRL_Z));
+    const auto length = static_cast<size_t>(pchCtrlZ - pch);
+    const uint64_t lineFeeds = countLineFeeds(pch, length);
+    return static_cast<int64_t>(lineFeeds) + (length > 0 && pchCtrlZ[-1] != '\n' ? 1 : 0);
+}
+
 LineIndex MergeEngine::MakeHashValues(char* pchChar, LineIndex ltIndex) {
     TRACE_FUNCTION("MergeFrame::MakeHashValues(char*,long)");
     static const Multipliers multipliers;
@@ -191,8 +220,6 @@ LineIndex MergeEngine::MakeHashValues(char* pchChar, LineIndex ltIndex) {
     // The text always ends in a Ctrl-Z; the first one ends it for the comparison.
     const auto* pchCtrlZ = static_cast<const unsigned char*>(rawmemchr(pch, CTRL_Z));
     while (pch != pchCtrlZ) {
-        if (ltIndex >= kMaxLines)
-            return kMaxLines;
         pchLine[ltIndex] = const_cast<char*>(reinterpret_cast<const char*>(pch));
         pch = rules.skipLeadingBlanks(pch);
         if (rules.fAll) {

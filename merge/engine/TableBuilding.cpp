@@ -14,12 +14,15 @@
 
 namespace {
 constexpr int STR_COMPOSITE = 48;
-constexpr int STR_TOO_MANY_LINES = 90;
-
-template <typename T> T* allocPlain(std::size_t entries) {
-    return static_cast<T*>(std::malloc(entries * sizeof(T)));
-}
 } // namespace
+
+void* MergeEngine::allocTable(std::size_t entries, std::size_t size, bool withBox) {
+    const std::size_t bytes = entries * size;
+    void* table = withBox ? AllocMemory(bytes) : std::malloc(bytes ? bytes : 1);
+    if (table)
+        tableBytes += bytes;
+    return table;
+}
 
 void MergeEngine::MakeTables() {
     TRACE_FUNCTION("MergeFrame::MakeTables()");
@@ -55,7 +58,7 @@ int MergeEngine::CreateTables() {
     if (ulFileLengthB == 0)
         return 0;
     titles[COMPOSITE] = LoadString(STR_COMPOSITE);
-    ulCompositeLength = ulFileLengthA + ulFileLengthB + 2;
+    ulCompositeLength = uint64_t{ulFileLengthA} + ulFileLengthB + 2;
     pchMemBase = static_cast<char*>(std::malloc(ulCompositeLength));
     if (!pchMemBase)
         return 0;
@@ -66,48 +69,55 @@ int MergeEngine::CreateTables() {
     if (!ReadFile(streamB, pchStartFileB, &ulFileLengthB, files[FILE_B]))
         return 0;
 
-    // 3. Line starts and hashes, sized for the most lines there can be.
-    pchLine = static_cast<char**>(AllocMemory(kMaxLines * sizeof(char*)));
-    if (!pchLine)
-        return 0;
-    ulLineHash = allocPlain<uint32_t>(kMaxLines);
-    if (!ulLineHash)
-        return 0;
-    // Every line holds at least one byte: only that many entries can be written.
-    const std::size_t mostLines = std::min<std::size_t>(kMaxLines, ulCompositeLength);
-    PrefaultBlock(pchLine, mostLines * sizeof(char*));
-    PrefaultBlock(ulLineHash, mostLines * sizeof(uint32_t));
-
-    // 4. Hash both files and check the line limit.
-    lNumLines[FILE_A] = MakeHashValues(pchMemBase, 1);
-    lTotalLines = MakeHashValues(pchStartFileB, lNumLines[FILE_A] + 1);
-    if (lTotalLines >= kMaxLines) {
-        SetWriteLine(LoadString(STR_TOO_MANY_LINES));
+    // 3. Line starts and hashes, one entry for each line of the two files and slot 0. More
+    // lines than a line index can number could never be held in memory either.
+    tableBytes = 0;
+    const int64_t linesA = CountLines(pchMemBase);
+    const int64_t linesB = CountLines(pchStartFileB);
+    if (linesA + linesB > kMostLines) {
+        outOfMemory();
         return 0;
     }
+    const auto entries = static_cast<std::size_t>(linesA + linesB + 1);
+    pchLine = static_cast<char**>(allocTable(entries, sizeof(char*), true));
+    if (!pchLine)
+        return 0;
+    ulLineHash = static_cast<uint32_t*>(allocTable(entries, sizeof(uint32_t), false));
+    if (!ulLineHash)
+        return 0;
+    PrefaultBlock(pchLine, entries * sizeof(char*));
+    PrefaultBlock(ulLineHash, entries * sizeof(uint32_t));
+
+    // 4. Hash both files.
+    lNumLines[FILE_A] = MakeHashValues(pchMemBase, 1);
+    lTotalLines = MakeHashValues(pchStartFileB, lNumLines[FILE_A] + 1);
     lNumLines[FILE_B] = lTotalLines - lNumLines[FILE_A];
+
+    // 4b. A three-way comparison also compares each side with the base, on tables of its own.
+    BaseAlignment alignA, alignB;
+    if (!baseFile.empty() && !CompareSidesWithBase(alignA, alignB))
+        return 0;
 
     // 5. The per-line arrays.
     ltFreeIndex = lTotalLines + 1;
-    const uint32_t entries = static_cast<uint32_t>(ltFreeIndex);
-    ltLinePair = allocPlain<LineIndex>(entries);
-    const uint32_t hashEntries = lTotalLines > 0 ? static_cast<uint32_t>(lTotalLines) : 1;
-    HashTable = allocPlain<LineIndex>(hashEntries);
+    const std::size_t hashEntries = lTotalLines > 0 ? static_cast<std::size_t>(lTotalLines) : 1;
+    ltLinePair = static_cast<LineIndex*>(allocTable(entries, sizeof(LineIndex), false));
+    HashTable = static_cast<LineIndex*>(allocTable(hashEntries, sizeof(LineIndex), false));
     if (!ltLinePair || !HashTable)
         return 0;
-    ltLinePrev = static_cast<LineIndex*>(AllocMemory(entries * sizeof(LineIndex)));
+    ltLinePrev = static_cast<LineIndex*>(allocTable(entries, sizeof(LineIndex), true));
     if (!ltLinePrev)
         return 0;
-    ltLineNext = static_cast<LineIndex*>(AllocMemory(entries * sizeof(LineIndex)));
+    ltLineNext = static_cast<LineIndex*>(allocTable(entries, sizeof(LineIndex), true));
     if (!ltLineNext)
         return 0;
-    usLineCol = static_cast<int16_t*>(AllocMemory(entries * sizeof(int16_t)));
+    usLineCol = static_cast<int16_t*>(allocTable(entries, sizeof(int16_t), true));
     if (!usLineCol)
         return 0;
-    usBackCol = static_cast<int16_t*>(AllocMemory(entries * sizeof(int16_t)));
+    usBackCol = static_cast<int16_t*>(allocTable(entries, sizeof(int16_t), true));
     if (!usBackCol)
         return 0;
-    fFlag = static_cast<uint8_t*>(AllocMemory(entries));
+    fFlag = static_cast<uint8_t*>(allocTable(entries, sizeof(uint8_t), true));
     if (!fFlag)
         return 0;
     PrefaultBlock(ltLinePair, entries * sizeof(LineIndex));
@@ -137,6 +147,8 @@ int MergeEngine::CreateTables() {
     Composite(1, lNumLines[FILE_A], lNumLines[FILE_A] + 1, lTotalLines, 0, 0);
     PairChangedLines();
     lExcluded = 0;
+    if (!baseFile.empty())
+        ApplyBaseDecisions(alignA, alignB);
     CalcMaxLength();
 
     // 13.
@@ -192,9 +204,10 @@ void MergeEngine::SetColours() {
         closeBlock(nA);
 }
 
-// Width of the widest line any view shows, in columns as the rows draw it (LineColumns), plus 7:
-// every line of file A and file B (each file's view shows them all, also those that the composite
-// leaves out or that Edit Line replaced there) and the added lines of the composite list.
+// Width of the widest line any view shows, in columns as the rows draw it (LineColumns), plus the
+// prefix (the line number's places and two; 7 up to 99,999 lines): every line of file A and file
+// B (each file's view shows them all, also those that the composite leaves out or that Edit Line
+// replaced there) and the added lines of the composite list.
 void MergeEngine::CalcMaxLength() {
     TRACE_FUNCTION("MergeFrame::CalcMaxLength()");
     int64_t longest = 0;
@@ -207,7 +220,8 @@ void MergeEngine::CalcMaxLength() {
     for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt])
         if (lt > lTotalLines)
             measure(lt);
-    lMaxLength = static_cast<int32_t>(std::min<int64_t>(longest + 7, INT32_MAX));
+    lMaxLength =
+        static_cast<int32_t>(std::min<int64_t>(longest + LineNumberWidth() + 2, INT32_MAX));
 }
 
 void MergeEngine::ClearTables() {

@@ -37,7 +37,7 @@ void MergeFrame::moveToDifference(int id) {
     if (lFileLines == 0 || charHeight == 0)
         return;
     QScrollBar* bar = textCanvas->verticalScrollBar();
-    const int32_t T = bar->value() / charHeight + 1;
+    const int32_t T = textCanvas->topRowAt(bar->value());
     const int32_t page = std::max(1, textCanvas->numLinesPerPage);
     const LineIndex current = currentLine();
     if (current == 0)
@@ -68,7 +68,7 @@ void MergeFrame::moveToDifference(int id) {
     // state is set after it.
     if (top != T) {
         const LineIndex ltNewTop = RelLine(ltViewTopLine, top - T);
-        bar->setValue((top - 1) * charHeight);
+        bar->setValue(textCanvas->offsetOfRow(top));
         ltViewTopLine = ltNewTop;
     }
     lViewTopRow = top;

@@ -44,7 +44,8 @@ BarCanvas::~BarCanvas() {
 }
 
 uint32_t BarCanvas::lineTop(uint32_t k) const {
-    return (k - 1) * static_cast<uint32_t>(height()) / static_cast<uint32_t>(lMaxLines);
+    return static_cast<uint32_t>(uint64_t{k - 1} * static_cast<uint32_t>(height()) /
+                                 static_cast<uint32_t>(lMaxLines));
 }
 
 int BarCanvas::drawBlock(unsigned int ltTop, unsigned int ltBottom) {
@@ -54,10 +55,11 @@ int BarCanvas::drawBlock(unsigned int ltTop, unsigned int ltBottom) {
     const uint32_t b = inA ? ltBottom : ltBottom - nA;
     const uint32_t e1 = lineTop(t);
     const uint32_t e2 = lineTop(b + 1) + 1;
-    gList.push_back({Graphic::Rectangle, static_cast<int32_t>(inA ? leftBarLeft : rightBarLeft),
-                     static_cast<int32_t>(e1),
-                     static_cast<int32_t>(inA ? leftBarRight : rightBarRight),
-                     static_cast<int32_t>(e2), BlockColour(static_cast<LineIndex>(ltTop))});
+    if (!condensed)
+        gList.push_back({Graphic::Rectangle, static_cast<int32_t>(inA ? leftBarLeft : rightBarLeft),
+                         static_cast<int32_t>(e1),
+                         static_cast<int32_t>(inA ? leftBarRight : rightBarRight),
+                         static_cast<int32_t>(e2), BlockColour(static_cast<LineIndex>(ltTop))});
     return static_cast<int>((e1 + e2 + 1) / 2);
 }
 
@@ -65,24 +67,68 @@ BarCanvas& BarCanvas::update() {
     TRACE_FUNCTION("BarCanvas::update()");
     gList.clear();
     if (fTablesValid && lMaxLines != 0 && lNumLines[file] != 0) {
-        drawMatchedBlocks();
-        drawUnmatchedRuns();
+        condensed = lMaxLines > height();
+        if (condensed) {
+            drawCondensedColumn(1, lNumLines[FILE_A], leftBarLeft, leftBarRight);
+            drawCondensedColumn(lNumLines[FILE_A] + 1, lTotalLines, rightBarLeft, rightBarRight);
+            joined.clear();
+            drawMatchedBlocks();
+            joined.clear();
+        } else {
+            drawMatchedBlocks();
+            drawUnmatchedRuns();
+        }
     }
     QWidget::update();
     return *this;
 }
 
+// A pixel row of a column stands for one or more lines (in the shorter file a line may also
+// take several rows): it takes the colour of its first line, or of its first unmatched line when
+// it has one, so that a difference of one line among hundreds of matched lines still shows. Runs
+// of rows of one colour make one rectangle.
+void BarCanvas::drawCondensedColumn(LineIndex ltFirst, LineIndex ltLast, uint32_t x1, uint32_t x2) {
+    const auto lines = static_cast<uint32_t>(ltLast - ltFirst + 1);
+    const uint32_t rows = lineTop(lines + 1);
+    std::vector<ColourCode> colour(rows);
+    std::vector<uint8_t> state(rows, 0); // 0 no line yet, 1 matched lines only, 2 an unmatched
+    for (uint32_t k = 1; k <= lines; ++k) {
+        const LineIndex lt = ltFirst + static_cast<LineIndex>(k) - 1;
+        const uint8_t wanted = usLineCol[lt] == ROLE_UNMATCHED ? 2 : 1;
+        const uint32_t top = lineTop(k);
+        const uint32_t end = std::max(top + 1, lineTop(k + 1));
+        for (uint32_t y = top; y < end && y < rows; ++y)
+            if (state[y] < wanted) {
+                state[y] = wanted;
+                colour[y] = BlockColour(lt);
+            }
+    }
+    for (uint32_t y = 0; y < rows;) {
+        uint32_t next = y + 1;
+        while (next < rows && colour[next] == colour[y])
+            ++next;
+        gList.push_back({Graphic::Rectangle, static_cast<int32_t>(x1), static_cast<int32_t>(y),
+                         static_cast<int32_t>(x2), static_cast<int32_t>(next), colour[y]});
+        y = next;
+    }
+}
+
 // A matched block is a longest run of consecutive A lines whose partners are consecutive B lines.
 // Example: A = x y z, B = y z x gives the blocks A 1 / B 3 and A 2-3 / B 1-2, whose lines cross.
+// In a condensed bar only the joining lines are drawn, each pair of ends and colour once.
 void BarCanvas::drawMatchedBlocks() {
     LineIndex ltTopA = 0, ltTopB = 0, ltLastB = 0;
     auto close = [&](LineIndex ltBottomA) {
         const int yA = drawBlock(ltTopA, ltBottomA);
         const int yB = drawBlock(ltTopB, ltLastB);
-        gList.push_back({Graphic::Line, static_cast<int32_t>(leftBarRight), yA,
-                         static_cast<int32_t>(rightBarLeft), yB,
-                         uoUserOptions.lColour[usLineCol[ltTopA]]});
+        const ColourCode colour = uoUserOptions.lColour[usLineCol[ltTopA]];
         ltTopA = 0;
+        if (condensed &&
+            !joined.insert((uint64_t(uint32_t(yA)) << 36) | (uint64_t(uint32_t(yB)) << 4) | colour)
+                 .second)
+            return;
+        gList.push_back({Graphic::Line, static_cast<int32_t>(leftBarRight), yA,
+                         static_cast<int32_t>(rightBarLeft), yB, colour});
     };
     for (LineIndex i = 1; i <= lNumLines[FILE_A]; ++i) {
         const LineIndex partner = ltLinePair[i];
@@ -146,10 +192,17 @@ void BarCanvas::drawCursor(int firstViewLine, int lastViewLine) {
 
 std::vector<BarCanvas::Graphic> BarCanvas::markers() const {
     std::vector<Graphic> rects;
+    // However many lines a pixel stands for, a marker stays a few pixels high, within the bar.
+    constexpr int32_t kLeastHeight = 3;
     auto mark = [&](const MarkedRange& range, uint32_t x1, uint32_t x2) {
-        rects.push_back({Graphic::Rectangle, static_cast<int32_t>(x1),
-                         static_cast<int32_t>(lineTop(range.first)), static_cast<int32_t>(x2),
-                         static_cast<int32_t>(lineTop(range.last + 1)) - 1, COLOUR_BLACK});
+        int32_t top = static_cast<int32_t>(lineTop(range.first));
+        int32_t bottom = static_cast<int32_t>(lineTop(range.last + 1)) - 1;
+        if (bottom - top < kLeastHeight) {
+            bottom = std::min(top + kLeastHeight, height());
+            top = std::max(0, bottom - kLeastHeight);
+        }
+        rects.push_back({Graphic::Rectangle, static_cast<int32_t>(x1), top,
+                         static_cast<int32_t>(x2), bottom, COLOUR_BLACK});
     };
     if (markedA.first != 0 && file != FILE_B)
         mark(markedA, leftCursorLeft, leftCursorRight);

@@ -28,7 +28,7 @@ template <typename... Parts> std::string describe(const Parts&... parts) {
 //   1 (any other value, as a hand-edited profile may hold, skips none);
 // - a carriage return never counts, nor does any blank under fIgnoreAllBlanks;
 // - unless fCaseSensitive is set, A to Z count as a to z;
-// - only the first 512 counted bytes count;
+// - every counted byte counts, however long the line;
 // - under fIgnoreTrailingBlanks (without fIgnoreAllBlanks) they end at the last one that is not
 //   a blank.
 std::string countedBytes(const char* pch) {
@@ -42,7 +42,7 @@ std::string countedBytes(const char* pch) {
     std::size_t kept = 0;
     for (; *p != CTRL_Z; ++p) {
         const unsigned char c = *p;
-        const bool counts = c != '\r' && !(o.fIgnoreAllBlanks && blank(c)) && counted.size() < 512;
+        const bool counts = c != '\r' && !(o.fIgnoreAllBlanks && blank(c));
         if (counts) {
             const bool capital = !o.fCaseSensitive && c >= 'A' && c <= 'Z';
             counted += static_cast<char>(capital ? c + ('a' - 'A') : c);
@@ -96,7 +96,7 @@ int64_t columns(const char* pch, int64_t tab) {
 std::string checkText() {
     const LineIndex nA = lNumLines[FILE_A];
     const LineIndex N = lTotalLines;
-    if (nA < 0 || lNumLines[FILE_B] < 0 || nA + lNumLines[FILE_B] != N || N >= kMaxLines)
+    if (nA < 0 || lNumLines[FILE_B] < 0 || nA + lNumLines[FILE_B] != N)
         return describe("line counts ", nA, " + ", lNumLines[FILE_B], " != ", N);
     if (ltFreeIndex <= N)
         return describe("ltFreeIndex ", ltFreeIndex, " is not past the last line ", N);
@@ -234,7 +234,10 @@ std::string checkMaxLength() {
         longest = std::max(longest, columns(pchLine[lt], tab));
     for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt])
         longest = std::max(longest, columns(pchLine[lt], tab));
-    const int64_t expected = std::min<int64_t>(longest + 7, INT32_MAX);
+    // The prefix: a line number of at least five places, the mark and the separator.
+    const auto places = std::to_string(std::max(lNumLines[FILE_A], lNumLines[FILE_B])).size();
+    const int64_t expected = std::min<int64_t>(
+        longest + std::max<int64_t>(5, static_cast<int64_t>(places)) + 2, INT32_MAX);
     if (lMaxLength != expected)
         return describe("lMaxLength is ", lMaxLength, ", the widest line gives ", expected);
     return {};

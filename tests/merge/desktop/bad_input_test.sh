@@ -102,8 +102,9 @@ printf 'secret\n' >"$f/unreadable.txt" && chmod 000 "$f/unreadable.txt"
 printf 'one\0two\nthree\0\n\0\n' >"$f/nul-a.bin"
 printf 'one\0two\nfour\0\n\0\n' >"$f/nul-b.bin"
 head -c 100000000 /dev/zero | tr '\0' 'x' >"$f/long-line.txt" && printf '\n' >>"$f/long-line.txt"
-seq 1 65534 >"$f/65534.txt"
-seq 1 65535 >"$f/65535.txt"
+seq 1 200000 >"$f/200000.txt"
+# A file one byte past the 2 GB a file may hold: holes, no disk space.
+printf 'a\n' >"$f/huge.txt" && truncate -s 2147483647 "$f/huge.txt"
 printf 'last\n' >"$f/one-line.txt"
 cp "$f/a.txt" "$f/with space a.txt" && cp "$f/b.txt" "$f/with space b.txt"
 cp "$f/a.txt" "$f/$(printf 'caf\351-a.txt')" && cp "$f/b.txt" "$f/$(printf 'caf\351-b.txt')"
@@ -112,7 +113,7 @@ while [ ${#deep} -lt 3900 ]; do deep="$deep/$(printf 'd%.0s' $(seq 200))"; done
 mkdir -p "$deep" && cp "$f/a.txt" "$deep/a.txt" && cp "$f/b.txt" "$deep/b.txt"
 printf 'the earlier composite\n' >"$f/readonly/merged.txt"
 chmod 555 "$f/readonly"
-# About 3 MB a file, well within the line limit.
+# About 3 MB a file.
 seq 1 30000 | sed 's/$/ ................................................................................................/' >"$f/big-a.txt"
 { echo first; tail -n +2 "$f/big-a.txt"; } >"$f/big-b.txt"
 printf 'the earlier composite\n' >"$f/merged-full.txt"
@@ -166,8 +167,9 @@ run_case qt-option-title 0 "Box: Error: '-title' is not a valid flag." dismiss_e
 run_case empty 0 "Box: Warning: $f/empty.txt is empty." dismiss_warning -- "$f/a.txt" "$f/empty.txt"
 run_case nul-bytes 0 "UM_TABLES_MADE" exit_now -- "$f/nul-a.bin" "$f/nul-b.bin"
 run_case hundred-mb-line 0 "UM_TABLES_MADE" exit_now -- "$f/long-line.txt" "$f/b.txt"
-run_case lines-65535 0 "UM_TABLES_MADE" exit_now -- "$f/65534.txt" "$f/one-line.txt"
-run_case lines-65536 0 "Box: Warning: Too many lines" dismiss_warning -- "$f/65535.txt" "$f/one-line.txt"
+run_case lines-200001 0 "UM_TABLES_MADE" exit_now -- "$f/200000.txt" "$f/one-line.txt"
+run_case over-2gb 0 "Box: Warning: Unable to read $f/huge.txt." dismiss_warning \
+    -- "$f/huge.txt" "$f/b.txt"
 run_case name-with-spaces 0 "UM_TABLES_MADE" exit_now -- "$f/with space a.txt" "$f/with space b.txt"
 run_case name-not-utf8 0 "UM_TABLES_MADE" exit_now \
     -- "$f/$(printf 'caf\351-a.txt')" "$f/$(printf 'caf\351-b.txt')"

@@ -19,14 +19,6 @@ class LoadingTest : public EngineTest {
     static std::string message(int number, const std::string& fileName) {
         return GetMessage(number, {fileName});
     }
-    // A file of `lines` lines "l0\n", "l1\n", ...
-    static std::string numberedLines(int lines) {
-        std::string text;
-        text.reserve(static_cast<size_t>(lines) * 7);
-        for (int i = 0; i < lines; ++i)
-            text += "l" + std::to_string(i) + "\n";
-        return text;
-    }
 };
 
 TEST_F(LoadingTest, FailureTextsNameTheFile) {
@@ -39,6 +31,9 @@ TEST_F(LoadingTest, FailureTextsNameTheFile) {
     std::string unreadable = writeFile("unreadable.txt", "a\n");
     ::chmod(unreadable.c_str(), 0);
     const bool rootReadsAll = ::access(unreadable.c_str(), R_OK) == 0;
+    // Holes, not bytes: one past the most a file may hold (2 GB less 2), costing no disk.
+    std::string huge = writeFile("huge.txt", "a\n");
+    std::filesystem::resize_file(huge, 0x7FFFFFFF);
     const Case cases[] = {
         {"missing", (dir / "missing.txt").string(), 1},
         {"directory", dir.string(), 1},
@@ -49,6 +44,7 @@ TEST_F(LoadingTest, FailureTextsNameTheFile) {
                                  "a\nb\n"),
          6},
         {"unreadable", unreadable, 1},
+        {"larger than 2 GB", huge, 2},
     };
     for (const auto& c : cases) {
         if (c.fileA == unreadable && rootReadsAll)
@@ -69,21 +65,6 @@ TEST_F(LoadingTest, FileBFailureNamesFileB) {
     files[FILE_B] = writeFile("b.txt", "");
     EXPECT_EQ(engine.CreateTables(), 0);
     EXPECT_EQ(failureText(), message(6, files[FILE_B]));
-}
-
-TEST_F(LoadingTest, LineLimitCountsBothFiles) {
-    EXPECT_EQ(build(numberedLines(40000), numberedLines(30000)), 0);
-    EXPECT_STREQ(pWriteLine, "Too many lines - must be less than 65536 in total.");
-    engine.ReleaseMemory();
-
-    EXPECT_EQ(build(numberedLines(40000), numberedLines(25536)), 0);
-    EXPECT_STREQ(pWriteLine, LoadString(90));
-    engine.ReleaseMemory();
-
-    ASSERT_EQ(build(numberedLines(40000), numberedLines(25535)), 1);
-    EXPECT_EQ(lTotalLines, 65535);
-    EXPECT_EQ(lNumLines[FILE_B], 25535);
-    EXPECT_EQ(CheckTableInvariants(), "");
 }
 
 TEST_F(LoadingTest, AFileThatShrinksToNothingAfterOpeningIsEmpty) {
