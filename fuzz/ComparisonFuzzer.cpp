@@ -1,5 +1,6 @@
 // libFuzzer target for the comparison: builds the line tables from two files and an options record
-// taken from the input, and checks the tables after every step (support/TableInvariants.h).
+// taken from the input, and checks the tables (and the changed lines after the build) after every
+// step (support/TableInvariants.h).
 //
 // Input encoding:
 //   byte 0   option bits: 0x01 ignore leading blanks, 0x02 ignore trailing blanks, 0x04 ignore all
@@ -648,6 +649,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              std::to_string(lNumLines[FILE_B]));
     Check("build", CheckTableInvariants());
     Check("build", CheckFreshBuild());
+    Check("build", CheckChangedLines());
     fCompositeChanged = false;
 
     // The saved bytes of the fresh composite, then the steps, each followed by the table
