@@ -1,5 +1,6 @@
 // libFuzzer target for the comparison: builds the line tables from two files and an options record
-// taken from the input, and checks the tables after every step (support/TableInvariants.h).
+// taken from the input, and checks the tables (and the changed lines after the build) after every
+// step (support/TableInvariants.h).
 //
 // Input encoding:
 //   byte 0   option bits: 0x01 ignore leading blanks, 0x02 ignore trailing blanks, 0x04 ignore all
@@ -626,20 +627,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     directory.Write(FILE_A, input.fileA, input.nullA);
     directory.Write(FILE_B, input.fileB, input.nullB);
 
-    // Step 1: build. Every pair builds: a file with no lines (empty, /dev/null, or nothing before
-    // its first Ctrl-Z) too.
+    // Step 1: build. It fails exactly for more lines than a line index numbers, and then leaves a
+    // failure text. A file with no lines (empty, /dev/null, or nothing before its first Ctrl-Z) is
+    // built like any other.
     const int64_t linesA = CountLines(input.fileA);
     const int64_t linesB = CountLines(input.fileB);
+    const bool buildable = linesA + linesB <= kMostLines;
     fTablesValid = false;
     const int built = engine.CreateTables();
-    if (built != 1)
-        Fail("CreateTables returned " + std::to_string(built) + ": " + pWriteLine);
+    if (built != (buildable ? 1 : 0))
+        Fail("CreateTables returned " + std::to_string(built));
+    if (!buildable) {
+        if (pWriteLine[0] == '\0')
+            Fail("a failed build left no failure text");
+        engine.ReleaseMemory();
+        return 0;
+    }
     if (lNumLines[FILE_A] != linesA || lNumLines[FILE_B] != linesB)
         Fail("the files have " + std::to_string(linesA) + " and " + std::to_string(linesB) +
              " lines, the tables " + std::to_string(lNumLines[FILE_A]) + " and " +
              std::to_string(lNumLines[FILE_B]));
     Check("build", CheckTableInvariants());
     Check("build", CheckFreshBuild());
+    Check("build", CheckChangedLines());
     fCompositeChanged = false;
 
     // The saved bytes of the fresh composite, then the steps, each followed by the table

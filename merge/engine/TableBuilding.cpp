@@ -85,16 +85,24 @@ int MergeEngine::CreateTables() {
     pchLine = static_cast<char**>(allocTable(entries, sizeof(char*), true));
     if (!pchLine)
         return 0;
-    ulLineHash = static_cast<uint32_t*>(allocTable(entries, sizeof(uint32_t), false));
-    if (!ulLineHash)
-        return 0;
     PrefaultBlock(pchLine, entries * sizeof(char*));
-    PrefaultBlock(ulLineHash, entries * sizeof(uint32_t));
 
-    // 4. Hash both files.
-    lNumLines[FILE_A] = MakeHashValues(pchMemBase, 1);
-    lTotalLines = MakeHashValues(pchStartFileB, lNumLines[FILE_A] + 1);
+    // 4. Hash both files; two files of the same bytes need no hashes.
+    const bool sameBytes = fShortcuts && linesA == linesB && SameBytes(pchMemBase, pchStartFileB);
+    if (sameBytes) {
+        lNumLines[FILE_A] = SplitLines(pchMemBase);
+        lTotalLines = 2 * lNumLines[FILE_A];
+    } else {
+        ulLineHash = static_cast<uint32_t*>(allocTable(entries, sizeof(uint32_t), false));
+        if (!ulLineHash)
+            return 0;
+        PrefaultBlock(ulLineHash, entries * sizeof(uint32_t));
+        lNumLines[FILE_A] = MakeHashValues(pchMemBase, 1);
+        lTotalLines = MakeHashValues(pchStartFileB, lNumLines[FILE_A] + 1);
+    }
     lNumLines[FILE_B] = lTotalLines - lNumLines[FILE_A];
+    // Files whose lines are the same line for line pair in place, as matching would pair them.
+    const bool inPlace = sameBytes || (fShortcuts && LinesAlikeInPlace());
 
     // 4b. A three-way comparison also compares each side with the base, on tables of its own.
     BaseAlignment alignA, alignB;
@@ -105,8 +113,9 @@ int MergeEngine::CreateTables() {
     ltFreeIndex = lTotalLines + 1;
     const std::size_t hashEntries = lTotalLines > 0 ? static_cast<std::size_t>(lTotalLines) : 1;
     ltLinePair = static_cast<LineIndex*>(allocTable(entries, sizeof(LineIndex), false));
-    HashTable = static_cast<LineIndex*>(allocTable(hashEntries, sizeof(LineIndex), false));
-    if (!ltLinePair || !HashTable)
+    if (!inPlace)
+        HashTable = static_cast<LineIndex*>(allocTable(hashEntries, sizeof(LineIndex), false));
+    if (!ltLinePair || (!inPlace && !HashTable))
         return 0;
     ltLinePrev = static_cast<LineIndex*>(allocTable(entries, sizeof(LineIndex), true));
     if (!ltLinePrev)
@@ -124,7 +133,8 @@ int MergeEngine::CreateTables() {
     if (!fFlag)
         return 0;
     PrefaultBlock(ltLinePair, entries * sizeof(LineIndex));
-    PrefaultBlock(HashTable, hashEntries * sizeof(LineIndex));
+    if (HashTable)
+        PrefaultBlock(HashTable, hashEntries * sizeof(LineIndex));
     PrefaultBlock(ltLinePrev, entries * sizeof(LineIndex));
     PrefaultBlock(ltLineNext, entries * sizeof(LineIndex));
     PrefaultBlock(usLineCol, entries * sizeof(int16_t));
@@ -136,13 +146,19 @@ int MergeEngine::CreateTables() {
     ulExcludedMarked = ulIncludedMarked = 0;
 
     // 6-8. Match.
-    ChainIdenticalLines();
-    std::free(HashTable);
-    HashTable = nullptr;
-    ExpandUniquePairs();
-    std::free(ulLineHash);
-    ulLineHash = nullptr;
-    MatchDuplicates();
+    if (inPlace) {
+        PairInPlace();
+        std::free(ulLineHash);
+        ulLineHash = nullptr;
+    } else {
+        ChainIdenticalLines();
+        std::free(HashTable);
+        HashTable = nullptr;
+        ExpandUniquePairs();
+        std::free(ulLineHash);
+        ulLineHash = nullptr;
+        MatchDuplicates();
+    }
 
     // 9-12. Colour, compose (and pair the changed lines), measure.
     SetColours();

@@ -58,6 +58,7 @@ TEST_F(InvariantsTest, RandomPairsKeepEveryLine) {
         const std::string what = "round " + std::to_string(round) + " A=" + a + " B=" + b;
         ASSERT_EQ(CheckTableInvariants(), "") << what;
         ASSERT_EQ(CheckFreshBuild(), "") << what;
+        ASSERT_EQ(CheckChangedLines(), "") << what;
         engine.ReleaseMemory();
     }
 }
