@@ -34,9 +34,9 @@ LineIndex RelLine(LineIndex ltBaseLine, int32_t sInc) {
 LineIndex FirstLineOf(FileNumber which) {
     switch (which) {
     case FILE_A:
-        return 1;
+        return lNumLines[FILE_A] > 0 ? 1 : 0;
     case FILE_B:
-        return lNumLines[FILE_A] + 1;
+        return lNumLines[FILE_B] > 0 ? lNumLines[FILE_A] + 1 : 0;
     case COMPOSITE:
         return ltLineNext ? ltLineNext[0] : 0;
     }

@@ -22,7 +22,7 @@ LineIndex RelLine(LineIndex ltBaseLine, int32_t sInc);
 bool IsHiddenLine(LineIndex lt);
 
 // The first line of `which`: 1 for file A, lNumLines[FILE_A] + 1 for file B, the composite
-// list's head line for the composite.
+// list's head line for the composite; 0 when it has no lines.
 LineIndex FirstLineOf(FileNumber which);
 
 // The first displayed line of the file shown (the first line, or the next displayed one when the
