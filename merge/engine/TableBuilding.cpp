@@ -87,8 +87,10 @@ int MergeEngine::CreateTables() {
         return 0;
     PrefaultBlock(pchLine, entries * sizeof(char*));
 
-    // 4. Hash both files; two files of the same bytes need no hashes.
-    const bool sameBytes = fShortcuts && linesA == linesB && SameBytes(pchMemBase, pchStartFileB);
+    // 4. Hash both files; two files of the same bytes need no hashes, unless each is also compared
+    // with a base, which reads them.
+    const bool sameBytes =
+        fShortcuts && baseFile.empty() && linesA == linesB && SameBytes(pchMemBase, pchStartFileB);
     if (sameBytes) {
         lNumLines[FILE_A] = SplitLines(pchMemBase);
         lTotalLines = 2 * lNumLines[FILE_A];
