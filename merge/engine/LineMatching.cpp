@@ -167,3 +167,33 @@ void MergeEngine::MatchDuplicates() {
             firstB[s] = following;
     }
 }
+
+// Why pairing in place is exact: every text occurs at the same places in both files. A text that
+// occurs once in each is a unique pair of two lines in the same place; every other line is
+// reached by the expansion that starts before the first lines and goes on from each pair, which
+// pairs neighbours in place until it meets a line already paired (again in place). So all lines
+// are paired in place, no chain link is left, and the roles are those the first pass gives.
+bool MergeEngine::LinesAlikeInPlace() {
+    const LineIndex nA = lNumLines[FILE_A];
+    if (lNumLines[FILE_B] != nA)
+        return false;
+    for (LineIndex i = 1; i <= nA; ++i)
+        if (ulLineHash[i] != ulLineHash[nA + i])
+            return false;
+    for (LineIndex i = 1; i <= nA; ++i)
+        if (!IdenticalText(i, nA + i))
+            return false;
+    return true;
+}
+
+void MergeEngine::PairInPlace() {
+    TRACE_FUNCTION("MergeFrame::PairInPlace()");
+    const LineIndex nA = lNumLines[FILE_A];
+    for (LineIndex i = 1; i <= nA; ++i) {
+        ltLinePrev[i] = ltLineNext[i] = ltLinePrev[nA + i] = ltLineNext[nA + i] = 0;
+        usLineCol[i] = usLineCol[nA + i] = ROLE_UNMATCHED;
+        usBackCol[i] = ROLE_BACK_A;
+        usBackCol[nA + i] = ROLE_BACK_B;
+        pair(i, nA + i);
+    }
+}

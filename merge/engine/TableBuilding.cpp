@@ -49,14 +49,17 @@ int MergeEngine::CreateTables() {
     pWriteLine[0] = '\0';
     fEndsWithCtrlZ = false;
 
-    // 2. Load both files.
+    // 2. Load both files. An empty file, /dev/null or a text that starts with a Ctrl-Z is a file
+    // with no lines: every line of the other file is then unique.
     InputFileStream streamA, streamB;
-    uint32_t ulFileLengthA = OpenFile(files[FILE_A], streamA);
-    if (ulFileLengthA == 0)
+    const int64_t lengthA = OpenFile(files[FILE_A], streamA);
+    if (lengthA < 0)
         return 0;
-    uint32_t ulFileLengthB = OpenFile(files[FILE_B], streamB);
-    if (ulFileLengthB == 0)
+    const int64_t lengthB = OpenFile(files[FILE_B], streamB);
+    if (lengthB < 0)
         return 0;
+    uint32_t ulFileLengthA = static_cast<uint32_t>(lengthA);
+    uint32_t ulFileLengthB = static_cast<uint32_t>(lengthB);
     titles[COMPOSITE] = LoadString(STR_COMPOSITE);
     ulCompositeLength = uint64_t{ulFileLengthA} + ulFileLengthB + 2;
     pchMemBase = static_cast<char*>(std::malloc(ulCompositeLength));
@@ -82,16 +85,26 @@ int MergeEngine::CreateTables() {
     pchLine = static_cast<char**>(allocTable(entries, sizeof(char*), true));
     if (!pchLine)
         return 0;
-    ulLineHash = static_cast<uint32_t*>(allocTable(entries, sizeof(uint32_t), false));
-    if (!ulLineHash)
-        return 0;
     PrefaultBlock(pchLine, entries * sizeof(char*));
-    PrefaultBlock(ulLineHash, entries * sizeof(uint32_t));
 
-    // 4. Hash both files.
-    lNumLines[FILE_A] = MakeHashValues(pchMemBase, 1);
-    lTotalLines = MakeHashValues(pchStartFileB, lNumLines[FILE_A] + 1);
+    // 4. Hash both files; two files of the same bytes need no hashes, unless each is also compared
+    // with a base, which reads them.
+    const bool sameBytes =
+        fShortcuts && baseFile.empty() && linesA == linesB && SameBytes(pchMemBase, pchStartFileB);
+    if (sameBytes) {
+        lNumLines[FILE_A] = SplitLines(pchMemBase);
+        lTotalLines = 2 * lNumLines[FILE_A];
+    } else {
+        ulLineHash = static_cast<uint32_t*>(allocTable(entries, sizeof(uint32_t), false));
+        if (!ulLineHash)
+            return 0;
+        PrefaultBlock(ulLineHash, entries * sizeof(uint32_t));
+        lNumLines[FILE_A] = MakeHashValues(pchMemBase, 1);
+        lTotalLines = MakeHashValues(pchStartFileB, lNumLines[FILE_A] + 1);
+    }
     lNumLines[FILE_B] = lTotalLines - lNumLines[FILE_A];
+    // Files whose lines are the same line for line pair in place, as matching would pair them.
+    const bool inPlace = sameBytes || (fShortcuts && LinesAlikeInPlace());
 
     // 4b. A three-way comparison also compares each side with the base, on tables of its own.
     BaseAlignment alignA, alignB;
@@ -102,8 +115,9 @@ int MergeEngine::CreateTables() {
     ltFreeIndex = lTotalLines + 1;
     const std::size_t hashEntries = lTotalLines > 0 ? static_cast<std::size_t>(lTotalLines) : 1;
     ltLinePair = static_cast<LineIndex*>(allocTable(entries, sizeof(LineIndex), false));
-    HashTable = static_cast<LineIndex*>(allocTable(hashEntries, sizeof(LineIndex), false));
-    if (!ltLinePair || !HashTable)
+    if (!inPlace)
+        HashTable = static_cast<LineIndex*>(allocTable(hashEntries, sizeof(LineIndex), false));
+    if (!ltLinePair || (!inPlace && !HashTable))
         return 0;
     ltLinePrev = static_cast<LineIndex*>(allocTable(entries, sizeof(LineIndex), true));
     if (!ltLinePrev)
@@ -121,7 +135,8 @@ int MergeEngine::CreateTables() {
     if (!fFlag)
         return 0;
     PrefaultBlock(ltLinePair, entries * sizeof(LineIndex));
-    PrefaultBlock(HashTable, hashEntries * sizeof(LineIndex));
+    if (HashTable)
+        PrefaultBlock(HashTable, hashEntries * sizeof(LineIndex));
     PrefaultBlock(ltLinePrev, entries * sizeof(LineIndex));
     PrefaultBlock(ltLineNext, entries * sizeof(LineIndex));
     PrefaultBlock(usLineCol, entries * sizeof(int16_t));
@@ -133,13 +148,19 @@ int MergeEngine::CreateTables() {
     ulExcludedMarked = ulIncludedMarked = 0;
 
     // 6-8. Match.
-    ChainIdenticalLines();
-    std::free(HashTable);
-    HashTable = nullptr;
-    ExpandUniquePairs();
-    std::free(ulLineHash);
-    ulLineHash = nullptr;
-    MatchDuplicates();
+    if (inPlace) {
+        PairInPlace();
+        std::free(ulLineHash);
+        ulLineHash = nullptr;
+    } else {
+        ChainIdenticalLines();
+        std::free(HashTable);
+        HashTable = nullptr;
+        ExpandUniquePairs();
+        std::free(ulLineHash);
+        ulLineHash = nullptr;
+        MatchDuplicates();
+    }
 
     // 9-12. Colour, compose (and pair the changed lines), measure.
     SetColours();

@@ -49,6 +49,12 @@ const std::map<int, const char*>& table() {
         // A changed line (wording of catalog messages 18 and 19).
         {71, "Line %d in file A is unique; it is changed from line %d in file B."},
         {72, "Line %d in file B is unique; it is changed from line %d in file A."},
+        // A file with no lines (wording of catalog messages 20 to 24).
+        {73, "File A has no lines."},
+        {74, "File B has no lines."},
+        {75, "Line %d in file A is unique: file B has no lines."},
+        {76, "Line %d in file B is unique: file A has no lines."},
+        {77, "File A and file B have no lines."},
         // Command line.
         {80, "'%s' requires a parameter."},
         {81, "'%s' is not a valid flag."},

@@ -428,6 +428,10 @@ void TextCanvas::paintLine(QPainter& painter, LineIndex lt, int y) {
 // The top line is checked before stepping from it: a view state left from other tables (a build
 // being reported) may name a line they do not have.
 InfoMessage TextCanvas::infoMessage() const {
+    if (!fTablesValid)
+        return {};
+    if (DisplayedLineCount() == 0)
+        return NoLineMessage();
     const LineIndex lt = noticedLine();
     return lt != 0 && IsLineOfShownFile(lt) ? ChooseInfoMessage(lt) : InfoMessage{};
 }

@@ -1,5 +1,6 @@
 #include "support/TableInvariants.h"
 
+#include "merge/engine/ChangedLines.h"
 #include "merge/engine/LineTables.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/toolkit/LineColumns.h"
@@ -261,5 +262,47 @@ std::string CheckFreshBuild() {
             return describe("line ", i, " has flags ", int{fFlag[i]}, " after a build");
     if (lExcluded != 0 || ulExcludedMarked != 0 || ulIncludedMarked != 0)
         return "a build left excluded or marked counts";
+    return {};
+}
+
+std::string CheckChangedLines() {
+    const LineIndex nA = lNumLines[FILE_A];
+    LineIndex lastPartnerOfA = 0;
+    for (LineIndex lt = 1; lt <= lTotalLines; ++lt) {
+        const LineIndex partner = PairedInOrder(lt);
+        const ChangedLine* changed = FindChangedLine(lt);
+        if (partner == 0) {
+            if (changed)
+                return describe("line ", lt, " is changed but paired with no line");
+            continue;
+        }
+        if (partner < 1 || partner > lTotalLines || (lt <= nA) == (partner <= nA))
+            return describe("line ", lt, " is paired with line ", partner, " of the same file");
+        if (PairedInOrder(partner) != lt)
+            return describe("line ", lt, " is paired with ", partner, ", which is paired with ",
+                            PairedInOrder(partner));
+        for (LineIndex side : {lt, partner})
+            if (usLineCol[side] != ROLE_UNMATCHED || usBackCol[side] == ROLE_BACK_MATCHED)
+                return describe("line ", side, " is paired in order but is not unique");
+        if (lt <= nA) {
+            if (partner <= lastPartnerOfA)
+                return describe("line ", lt, " is paired with ", partner, " before ",
+                                lastPartnerOfA, ": the order of file B is not kept");
+            lastPartnerOfA = partner;
+        }
+        if (!changed)
+            continue;
+        const std::vector<ColumnRun> columns = changed->columns; // the next call may forget it
+        if (changed->partner != partner || !FindChangedLine(partner))
+            return describe("line ", lt, " is changed, its partner ", partner, " is not");
+        const LineColumns text(pchLine[lt], LineSpan(lt), uoUserOptions.cbTab);
+        int64_t after = 1;
+        for (const ColumnRun& run : columns) {
+            if (run.first < after || run.last <= run.first || run.last > text.count() + 1)
+                return describe("line ", lt, " of ", text.count(), " columns marks columns ",
+                                run.first, " to ", run.last);
+            after = run.last;
+        }
+    }
     return {};
 }

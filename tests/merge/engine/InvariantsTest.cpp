@@ -43,6 +43,11 @@ TEST_F(InvariantsTest, RandomPairsKeepEveryLine) {
         const bool blanks = round % 3 == 0;
         std::string a = randomFile(random, alphabet, 30, blanks);
         std::string b = randomFile(random, alphabet, 30, blanks);
+        // Now and then one file, or both, has no lines: it is empty or starts with a Ctrl-Z.
+        if (round % 7 == 2 || round % 49 == 5)
+            a = round % 2 ? "" : "\x1A" + a;
+        if (round % 7 == 5)
+            b = round % 3 ? "" : "\x1A" + b;
         const int options = round % 32;
         uoUserOptions.fInterleaveUniqueLines = options & 1;
         uoUserOptions.fIgnoreLeadingBlanks = (options >> 1) & 1;
@@ -53,6 +58,7 @@ TEST_F(InvariantsTest, RandomPairsKeepEveryLine) {
         const std::string what = "round " + std::to_string(round) + " A=" + a + " B=" + b;
         ASSERT_EQ(CheckTableInvariants(), "") << what;
         ASSERT_EQ(CheckFreshBuild(), "") << what;
+        ASSERT_EQ(CheckChangedLines(), "") << what;
         engine.ReleaseMemory();
     }
 }
