@@ -1,7 +1,7 @@
-// Times building the line tables for the standard file pairs against peers run on the same files
-// in the same process: GNU diff (a separate process, as users run it), a plain read of both
-// files, a plain read and line split, and a read line by line into strings. Prints the ratios
-// after the usual benchmark table.
+// Times building the line tables for the standard file pairs, and a pair of long SQL lines that
+// share their first 600 bytes, against peers run on the same files in the same process: GNU diff
+// (a separate process, as users run it), a plain read of both files, a plain read and line split,
+// and a read line by line into strings. Prints the ratios after the usual benchmark table.
 //
 //   build-release/bench/engine_bench            all pairs
 //   build-release/bench/engine_bench --benchmark_filter=65k --benchmark_repetitions=5
@@ -162,7 +162,9 @@ int main(int argc, char** argv) {
     auto dir =
         std::filesystem::temp_directory_path() / ("vxmerge-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    for (const auto& pair : StandardFilePairs()) {
+    std::vector<FilePair> pairs = StandardFilePairs();
+    pairs.push_back(SqlInsertPair(20000));
+    for (const auto& pair : pairs) {
         PairFiles written{pair.name, (dir / (pair.name + ".a")).string(),
                           (dir / (pair.name + ".b")).string()};
         writeFile(written.a, pair.a);

@@ -254,3 +254,21 @@ std::vector<FilePair> StandardFilePairs(int mostLines) {
     }
     return pairs;
 }
+
+FilePair SqlInsertPair(int lines) {
+    std::string columns = "INSERT INTO orders (";
+    for (int c = 1; columns.size() < 600; ++c)
+        columns += "column_" + std::to_string(c) + ", ";
+    columns += "last_column) VALUES (";
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<int> value(0, 999999);
+    std::vector<std::string> out;
+    for (int i = 0; i < lines / 2; ++i) {
+        std::string line = columns + std::to_string(i);
+        while (line.size() < 800)
+            line += ", " + std::to_string(value(random));
+        out.push_back(line + ");");
+    }
+    std::string a = joinLines(out);
+    return {"sql-" + std::to_string(lines / 1000) + "k", a, EditedCopy(a, 99)};
+}

@@ -27,5 +27,10 @@ std::string EditedCopy(const std::string& a, uint32_t seed);
 // lines. Named "edited-65k", "identical-1M" and so on.
 std::vector<FilePair> StandardFilePairs(int mostLines = 2000000);
 
+// A pair of SQL dumps of about `lines` lines in total: INSERT lines of about 800 bytes whose first
+// 600 bytes, the column list, are the same in every line; file B is an edited copy of file A.
+// Every line shares the part of it that a line's hash reads with every other line.
+FilePair SqlInsertPair(int lines);
+
 // Number of line feeds in `text`.
 int CountLines(const std::string& text);

@@ -1,5 +1,6 @@
 // Ordering file A and file B into the composite list: every matched block once (by its A lines),
 // every unmatched or moved line of either file at its own place.
+#include "merge/composite/Conflicts.h"
 #include "merge/composite/UndoHistory.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/engine/UserOptions.h"
@@ -41,8 +42,9 @@ int64_t distanceFromMiddle(const Range& r, LineIndex start, int32_t length) {
 void MergeEngine::Composite(LineIndex ltTopA, LineIndex ltBottomA, LineIndex ltTopB,
                             LineIndex ltBottomB, LineIndex ltPrecLine, LineIndex ltFolLine) {
     TRACE_FUNCTION("MergeFrame::Composite(long,long,long,long,long,long)");
-    // A new composite list: the history of the old one means nothing for it.
+    // A new composite list: the history and the conflicts of the old one mean nothing for it.
     undoHistory.clear();
+    conflicts.clear();
     std::vector<Range> pending{{ltTopA, ltBottomA, ltTopB, ltBottomB, ltPrecLine, ltFolLine}};
     while (!pending.empty()) {
         const Range r = pending.back();

@@ -52,6 +52,11 @@ void link(LineIndex first, LineIndex second) {
 
 // After this pass a hash that occurs exactly once in each file is a pair; every other repeated
 // hash is one chain of all its lines in ascending order.
+//
+// A line's hash covers its first 512 counted bytes only. Lines that share those and differ after
+// them would all probe the same run of buckets, each compared byte by byte with every one before
+// it, so the hash of a longer line first takes in the digest of the rest (TailDigest): from here
+// on ulLineHash tells such lines apart as well, and equal texts still have equal values.
 void MergeEngine::ChainIdenticalLines() {
     TRACE_FUNCTION("MergeFrame::ChainIdenticalLines()");
     const LineIndex nA = lNumLines[FILE_A];
@@ -65,7 +70,8 @@ void MergeEngine::ChainIdenticalLines() {
         ltLinePrev[i] = ltLineNext[i] = 0;
         ltLinePair[i] = 0;
 
-        const uint32_t h = ulLineHash[i];
+        const uint32_t h = ulLineHash[i] ^ TailDigest(i);
+        ulLineHash[i] = h;
         uint32_t bucket = modN(h);
         while (HashTable[bucket] != 0 && !identical(HashTable[bucket], i, h))
             bucket = bucket + 1 == static_cast<uint32_t>(N) ? 0 : bucket + 1;

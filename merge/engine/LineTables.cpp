@@ -36,6 +36,8 @@ std::string files[3];
 std::string titles[3];
 bool fNoLogo = false;
 bool fReplace = false;
+std::string baseFile;
+bool fAuto = false;
 
 int32_t LineNumberWidth() {
     int32_t width = 5;

@@ -44,7 +44,7 @@ extern std::vector<char*> pchAddedBlocks; // text blocks of lines added while ed
 
 // Per-line arrays
 extern char** pchLine;        // start of each line's text
-extern uint32_t* ulLineHash;  // each line's hash; only while the tables are built
+extern uint32_t* ulLineHash;  // each line's hash (^ TailDigest once chained); only while building
 extern LineIndex* ltLinePair; // partner in the other file, 0 if none; 0..lTotalLines only
 extern LineIndex* ltLineNext; // chain of equal hashes while matching, then the composite list
 extern LineIndex* ltLinePrev; // the same, backwards
@@ -73,6 +73,8 @@ extern std::string files[3];            // file names by FileNumber
 extern std::string titles[3];           // display titles by FileNumber
 extern bool fNoLogo;                    // -nologo was given
 extern bool fReplace;                   // -replace was given
+extern std::string baseFile;            // -base: the common ancestor of file A and file B, or empty
+extern bool fAuto;                      // -auto: save without a window when nothing conflicts
 
 // Bytes from the start of line `lt` to the start of the next line of the same file, when both lie
 // in the text block in that order; -1 for the last line of a file, for added lines and for any

@@ -6,6 +6,7 @@
 #pragma once
 #include "merge/engine/InputFileStream.h"
 #include "merge/engine/LineTables.h"
+#include "merge/engine/ThreeWay.h"
 #include "merge/toolkit/StringTable.h"
 
 #include <cstddef>
@@ -89,11 +90,25 @@ class MergeEngine {
     void CalcMaxLength();
     void ClearTables();
 
+    // --- Three-way comparison (BaseComparison.cpp) ---
+    // Reads baseFile and compares file A and file B each with it by the passes above, on tables of
+    // their own; the program-wide tables are as they were afterwards. Needs the line starts and
+    // hashes of file A and file B (CreateTables' step 4). False with the failure text in
+    // pWriteLine when the base cannot be opened or read or has more lines than a line index can
+    // number; an empty base has no lines.
+    bool CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& alignB);
+
     // --- Composite (merge/composite/CompositeConstruction.cpp) ---
     void Composite(LineIndex ltTopA, LineIndex ltBottomA, LineIndex ltTopB, LineIndex ltBottomB,
                    LineIndex ltPrecLine, LineIndex ltFolLine);
     void Add(LineIndex* pltIndex, LineIndex* pltPrecLine);
     bool OverwriteComposite();
+
+    // --- Three-way decisions (merge/composite/BaseDecisions.cpp) ---
+    // After Composite: excludes the lines the merge of the two alignments leaves out, counts them
+    // in lExcluded, records the conflicts (Conflicts.h) and gives the composite's title their
+    // count.
+    void ApplyBaseDecisions(const BaseAlignment& alignA, const BaseAlignment& alignB);
     // Records whether the composite has changes not yet saved: fCompositeChanged, the composite's
     // title ("Composite (EDITED)" or "Composite") and the title line follow `changed`, whichever
     // command changed or saved the composite.

@@ -84,8 +84,10 @@ int MergeEngine::CreateTables() {
         return 0;
     PrefaultBlock(pchLine, entries * sizeof(char*));
 
-    // 4. Hash both files; two files of the same bytes need no hashes.
-    const bool sameBytes = fShortcuts && linesA == linesB && SameBytes(pchMemBase, pchStartFileB);
+    // 4. Hash both files; two files of the same bytes need no hashes (unless a base is compared
+    // with them).
+    const bool sameBytes =
+        fShortcuts && baseFile.empty() && linesA == linesB && SameBytes(pchMemBase, pchStartFileB);
     if (sameBytes) {
         lNumLines[FILE_A] = SplitLines(pchMemBase);
         lTotalLines = 2 * lNumLines[FILE_A];
@@ -100,6 +102,11 @@ int MergeEngine::CreateTables() {
     lNumLines[FILE_B] = lTotalLines - lNumLines[FILE_A];
     // Files whose lines are the same line for line pair in place, as matching would pair them.
     const bool inPlace = sameBytes || (fShortcuts && LinesAlikeInPlace());
+
+    // 4b. A three-way comparison also compares each side with the base, on tables of its own.
+    BaseAlignment alignA, alignB;
+    if (!baseFile.empty() && !CompareSidesWithBase(alignA, alignB))
+        return 0;
 
     // 5. The per-line arrays.
     ltFreeIndex = lTotalLines + 1;
@@ -158,6 +165,8 @@ int MergeEngine::CreateTables() {
     Composite(1, lNumLines[FILE_A], lNumLines[FILE_A] + 1, lTotalLines, 0, 0);
     PairChangedLines();
     lExcluded = 0;
+    if (!baseFile.empty())
+        ApplyBaseDecisions(alignA, alignB);
     CalcMaxLength();
 
     // 13.

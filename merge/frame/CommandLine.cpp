@@ -47,6 +47,8 @@ constexpr FlagDescription kFlags[] = {
     {"-titlea", "TITLE", "show TITLE in place of file A's name"},
     {"-titleb", "TITLE", "show TITLE in place of file B's name"},
     {"-out", "FILE", "save the composite as FILE"},
+    {"-base", "FILE", "merge against FILE, the common ancestor of FILE-A and FILE-B"},
+    {"-auto", nullptr, "with -base and -out: save, no window, when nothing conflicts"},
 };
 
 // The requests answered without a window, each with the flag texts the usage shows for it.
@@ -95,10 +97,18 @@ std::string UsageText() {
     text += "A flag's parameter is the next argument and must not begin with \"-\".\n"
             "A flag that is not known or lacks its parameter is reported in a box, and the\n"
             "program ends.\n\n";
+    text += "With -base, a line that one side changed and the other left as the base has it\n"
+            "is taken and the other side's old line left out; where both sides changed the\n"
+            "same lines differently, both versions stay in the composite as a conflict, in\n"
+            "the conflict colour, until you include or exclude any of their lines. Ctrl+J\n"
+            "and Ctrl+K go to the next and previous conflict.\n\n";
     text += "Exit codes:\n"
             "  0    the window was closed, or the program ended after reporting a wrong flag\n"
             "       or a file that cannot be compared, or after a cancelled Open Files dialog\n"
-            "  1    this text or the version could not be written\n"
+            "       (with -base: only once the composite was saved, under the -out name\n"
+            "       when one was given)\n"
+            "  1    with -base: the composite was not saved, or the files could not be\n"
+            "       merged; or this text or the version could not be written\n"
             "  255  the help file vxmerge.hlp was not found\n";
     return text;
 }
@@ -141,6 +151,9 @@ int MergeFrame::processFlags(const std::vector<std::string>& arguments) {
         } else if (arg == "-replace") {
             TRACE_TEXT("Setting fReplace");
             fReplace = true;
+        } else if (arg == "-auto") {
+            TRACE_TEXT("Setting fAuto");
+            fAuto = true;
         } else {
             ++i;
             if (i == argc || (!arguments[i].empty() && arguments[i][0] == '-')) {
@@ -155,6 +168,9 @@ int MergeFrame::processFlags(const std::vector<std::string>& arguments) {
             } else if (arg == "-out") {
                 TRACE_TEXT("Setting files[ COMPOSITE ] to " + arguments[i]);
                 files[COMPOSITE] = arguments[i];
+            } else if (arg == "-base") {
+                TRACE_TEXT("Setting baseFile to " + arguments[i]);
+                baseFile = arguments[i];
             } else {
                 flagError(frameWindow(), STR_NOT_A_FLAG, arguments[i - 1]);
                 newArgc = -1;

@@ -85,6 +85,11 @@ bool MergeFrame::command(int id) {
     case MID_PREV_DIFFERENCE:
         moveToDifference(id);
         break;
+    case MID_FIND:
+    case MID_FIND_NEXT:
+    case MID_FIND_PREVIOUS:
+        findCommand(id);
+        break;
     case MID_IGNORE_LEADING:
     case MID_IGNORE_TRAILING:
     case MID_IGNORE_ALL:
@@ -171,6 +176,8 @@ bool MergeFrame::command(int id) {
     }
     refreshChecks();
     refreshUndoItems();
+    if (id != MID_FIND && id != MID_FIND_NEXT && id != MID_FIND_PREVIOUS)
+        refreshFindStatus();
     return handled;
 }
 
@@ -268,14 +275,14 @@ void MergeFrame::toggleComparisonOption(int id) {
     *comparisonOption(id) ^= 1;
     fsTableAction = TABLE_ACTION_BUILD;
     ClearTables();
-    MakeTables();
+    makeTables();
 }
 
 void MergeFrame::rebuild() {
     fsTableAction = TABLE_ACTION_BUILD;
     ClearTables();
     ReleaseMemory();
-    MakeTables();
+    makeTables();
 }
 
 void MergeFrame::openFiles() {
@@ -292,6 +299,9 @@ bool MergeFrame::askForFiles() {
     const std::string oldB = files[FILE_B];
     if (!AskForFileNames(this))
         return false;
+    // The base belongs to the files the program was started with: two other files are compared
+    // without one.
+    baseFile.clear();
     if (files[FILE_A] != oldA)
         titles[FILE_A] = files[FILE_A];
     if (files[FILE_B] != oldB)

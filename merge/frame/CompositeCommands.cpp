@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 namespace {
@@ -108,11 +110,35 @@ void MergeFrame::repaintView() {
     textCanvas->showInfoArea();
 }
 
+// A save is the program's own write, also when it fails (a file written in place has its old
+// contents put back): a composite saved over file A or file B is no change from outside.
 void MergeFrame::saveCommand() {
-    if (!files[COMPOSITE].empty())
-        SaveFile(files[COMPOSITE], fReplace);
-    else
+    if (!files[COMPOSITE].empty()) {
+        saveUnderName();
+        acceptOwnWrite();
+    } else {
         SaveAsDlgProc();
+    }
+}
+
+namespace {
+bool sameFile(const std::string& x, const std::string& y) {
+    struct stat sx, sy;
+    return x == y || (::stat(x.c_str(), &sx) == 0 && ::stat(y.c_str(), &sy) == 0 &&
+                      sx.st_dev == sy.st_dev && sx.st_ino == sy.st_ino);
+}
+} // namespace
+
+bool MergeFrame::saveUnderName() {
+    if (!SaveFile(files[COMPOSITE], fReplace))
+        return false;
+    if (outName_.empty() || sameFile(files[COMPOSITE], outName_))
+        mergeSaved_ = true;
+    return true;
+}
+
+bool MergeFrame::unsavedWork() const {
+    return fCompositeChanged || (threeWay_ && !mergeSaved_);
 }
 
 void MergeFrame::SaveAsDlgProc() {
@@ -135,7 +161,8 @@ void MergeFrame::SaveAsDlgProc() {
         if (ShowModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             files[COMPOSITE] = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
             // The dialog asks nothing; the program asks before replacing a file.
-            done = SaveFile(files[COMPOSITE], fReplace);
+            done = saveUnderName();
+            acceptOwnWrite();
         } else {
             done = true;
         }
@@ -145,7 +172,7 @@ void MergeFrame::SaveAsDlgProc() {
 bool MergeFrame::saveComposite() {
     TRACE_FUNCTION("MergeFrame::saveComposite()");
     TRACE_TEXT(std::string("Composite changes:   ") + (fCompositeChanged ? "1" : "0"));
-    if (!fCompositeChanged)
+    if (!unsavedWork())
         return false;
     switch (ShowMessageBox({.owner = frameWindow(),
                             .title = LoadString(STR_EXIT_TITLE),
@@ -157,7 +184,7 @@ bool MergeFrame::saveComposite() {
         // Leaving without the save the user asked for would lose the work: a failed or cancelled
         // save keeps the frame open.
         saveCommand();
-        return fCompositeChanged;
+        return unsavedWork();
     case MsgAnswer::Cancel:
         return true;
     default:

@@ -2,12 +2,14 @@
 #include "merge/frame/ProgramEntry.h"
 
 #include "common/mbcs/mbcs.h"
+#include "merge/composite/Conflicts.h"
 #include "merge/engine/LineTables.h"
 #include "merge/frame/CommandLine.h"
 #include "merge/frame/FrameServices.h"
 #include "merge/frame/MergeFrame.h"
 #include "merge/frame/StoredOptions.h"
 #include "merge/toolkit/MessageBox.h"
+#include "merge/toolkit/MessageCatalog.h"
 #include "merge/toolkit/StringTable.h"
 #include "merge/toolkit/Trace.h"
 #include "merge/views/TextCanvas.h"
@@ -21,6 +23,7 @@ constexpr int STR_SAME_FILE = 95;
 constexpr int STR_NO_MEMORY = 91;
 constexpr int STR_ERROR = 112;
 constexpr int STR_WARNING = 113;
+constexpr int MSG_CANNOT_OPEN = 1;
 
 // Name resolution outcomes, combined with OR.
 constexpr int kBothFiles = 0;
@@ -68,6 +71,15 @@ int resolveNames(int numParms, void* owner) {
     }
     return result;
 }
+
+// Makes the base's name a full path; false after a box when it names nothing that can be read as a
+// file (a directory included: unlike file B, it cannot stand for a file inside it).
+bool resolveBase(void* owner) {
+    const int result = MakeFullPath(baseFile, owner);
+    if (result == kDirectory)
+        showBox(owner, STR_WARNING, MsgIcon::Warning, GetMessage(MSG_CANNOT_OPEN, {baseFile}), 0);
+    return result == kBothFiles;
+}
 } // namespace
 
 int RunMergeProgram(const std::vector<std::string>& arguments) {
@@ -96,6 +108,12 @@ int RunMergeProgram(const std::vector<std::string>& arguments) {
         showBox(owner, STR_WARNING, MsgIcon::Warning, LoadString(STR_EXTRA_PARAMETERS),
                 STR_EXTRA_PARAMETERS);
 
+    // A merge against a base ends with 1 wherever it ends without the merge saved.
+    const bool fThreeWay = !baseFile.empty();
+    const int notMerged = fThreeWay ? 1 : 0;
+    if (fThreeWay && numParms >= 0 && !resolveBase(owner))
+        return notMerged;
+
     // 9 to 11. The two names.
     int result = resolveNames(numParms, owner);
     if (result == kBothFiles && files[FILE_A] == files[FILE_B]) {
@@ -108,7 +126,7 @@ int RunMergeProgram(const std::vector<std::string>& arguments) {
     if (result == kAskUser || result == kDirectory)
         fShowWindow = AskForFileNames(&frame);
     if (!fShowWindow)
-        return 0;
+        return notMerged;
 
     // 13. Compare.
     if (titles[FILE_A].empty())
@@ -121,7 +139,14 @@ int RunMergeProgram(const std::vector<std::string>& arguments) {
         // A shortage of memory leaves no text of its own behind.
         const std::string text = pWriteLine[0] ? pWriteLine : LoadString(STR_NO_MEMORY);
         showBox(owner, STR_WARNING, MsgIcon::Warning, text, 0);
-        return 0;
+        return notMerged;
+    }
+
+    // 13b. Nothing for the user to decide: the merge is saved without a window.
+    if (fAuto && fThreeWay && !files[COMPOSITE].empty() && conflicts.left() == 0) {
+        TRACE_TEXT("No conflict: saving the merge without a window");
+        if (frame.SaveFile(files[COMPOSITE], fReplace))
+            return 0;
     }
     QEventLoop loop;
     QObject::connect(&frame, &MergeFrame::closed, &loop, &QEventLoop::quit);
@@ -130,5 +155,5 @@ int RunMergeProgram(const std::vector<std::string>& arguments) {
     frame.textCanvas->setFocus();
     loop.exec();
     WriteUserOptions();
-    return 0;
+    return fThreeWay && !frame.mergeSaved() ? 1 : 0;
 }

@@ -36,6 +36,10 @@ void MergeFrame::setColours() {
 // The font dialog offers fixed-width fonts only, in their regular style. Cancel applies the current
 // font again.
 //
+// The view shows the font the record keeps, as the next start will: the dialog lets a size up to
+// 999 be typed and a style or an effect be chosen, but the record holds a face and a point size
+// of at most kMaxPointSize only.
+//
 // The tables are not rebuilt: nothing in them depends on the font, and a rebuild would throw away
 // every unsaved change to the composite. The view starts again at the top of the file shown.
 void MergeFrame::chooseFont() {
@@ -46,12 +50,13 @@ void MergeFrame::chooseFont() {
     if (HelpWindow* help = ProgramHelp())
         HelpKeyFilter::Install(dialog, kFontWindowId, *help);
     // A cancelled dialog has no selected font.
-    const QFont font =
+    const QFont chosen =
         ShowModal(dialog) == QDialog::Accepted ? dialog.selectedFont() : textCanvas->font();
+    StoreDisplayFont(chosen, uoUserOptions.szFacename, uoUserOptions.sPointSize);
+    const QFont font = DisplayFont(uoUserOptions.szFacename, uoUserOptions.sPointSize);
     TRACE_TEXT("Changed font is " + font.family().toStdString() + " " +
                std::to_string(font.pointSize()));
     textCanvas->setFont(font);
-    StoreDisplayFont(font, uoUserOptions.szFacename, uoUserOptions.sPointSize);
     textCanvas->viewport()->update();
     resetView();
 }

@@ -70,3 +70,7 @@ constexpr int MID_SHOW_INNER_DIFFERENCES = 301;
 // Undo and redo of changes to the composite (Edit menu, before Copy).
 constexpr int MID_UNDO = 401;
 constexpr int MID_REDO = 402;
+// Finding a text in the file shown (View menu, after the differences).
+constexpr int MID_FIND = 203;
+constexpr int MID_FIND_NEXT = 204;
+constexpr int MID_FIND_PREVIOUS = 205;

@@ -16,6 +16,7 @@ const std::map<int, const char*>& table() {
         {21, "file A background"},
         {22, "file B background"},
         {23, "matched background"},
+        {24, "conflict foreground"},
         // Colour codes 0 to 15.
         {32, "White"},
         {33, "Blue"},
@@ -116,6 +117,28 @@ const std::map<int, const char*>& table() {
         // Moving between differences: the information area when there is none further.
         {160, "No further difference below."},
         {161, "No further difference above."},
+        // The find bar: its label, the tips of its buttons, what it found and where it came round.
+        {162, "Find:"},
+        {163, "Previous match (Shift+Enter)"},
+        {164, "Next match (Enter)"},
+        {165, "Close the find bar (Esc)"},
+        {166, "%d of %d"},
+        {167, "not found"},
+        {168, "%d found"},
+        {169, "Wrapped round to the top."},
+        {170, "Wrapped round to the bottom."},
+        // The notice that file A or file B changed on disk.
+        {171, "File %s (%s) has changed on disk."},
+        {172, "File %s (%s) has been deleted; the comparison stays as it is."},
+        {173, "&Reload"},
+        {174, "Put the notice away"},
+        // Three-way merges: the information area on a line of an open conflict, moving between
+        // conflicts, and the count the composite's title shows.
+        {180, "Conflict %d of %d:"},
+        {181, "No further conflict below."},
+        {182, "No further conflict above."},
+        {183, "1 conflict"},
+        {184, "%d conflicts"},
     };
     return strings;
 }

@@ -9,6 +9,7 @@
 #include "merge/toolkit/Trace.h"
 #include "merge/views/BarCanvas.h"
 #include "merge/views/CursorCanvas.h"
+#include "merge/views/LineSearch.h"
 #include "merge/views/PrintableLine.h"
 
 #include <QKeyEvent>
@@ -77,6 +78,30 @@ RowText VisibleText(LineIndex lt, int64_t first, int64_t count, ColourCode* fg, 
             return row;
         wanted -= printed.lNextCol - lColPos;
         lColPos = printed.lNextCol;
+    }
+}
+
+// Each occurrence of the search text in line lt drawn inverted, the text colour behind it and its
+// characters in the background colour, so that it shows whatever colours the user chose. The row's
+// text is drawn again clipped to each occurrence, at the same place. Text column c is display
+// column prefix + c - lViewLeftCol.
+void PaintOccurrences(QPainter& painter, const LineSearch& search, LineIndex lt,
+                      const QString& text, const QPointF& origin, const QRectF& row, qreal advance,
+                      int u, const QColor& fg, const QColor& bg) {
+    const int64_t offset = PrintablePrefixLength() - lViewLeftCol;
+    for (const LineSearch::Span& span : search.occurrences(lt)) {
+        const QRectF rect(static_cast<qreal>(span.first + offset) * advance - u, row.top(),
+                          static_cast<qreal>(span.end - span.first) * advance, row.height());
+        if (rect.left() >= row.right())
+            break;
+        if (rect.right() <= row.left())
+            continue;
+        painter.fillRect(rect, fg);
+        painter.save();
+        painter.setClipRect(rect);
+        painter.setPen(bg);
+        painter.drawText(origin, text);
+        painter.restore();
     }
 }
 
@@ -388,8 +413,12 @@ void TextCanvas::paintLine(QPainter& painter, LineIndex lt, int y) {
     if (marked)
         painter.setFont(markFont);
     painter.setPen(ColourOf(fg));
-    painter.drawText(QPointF(static_cast<qreal>(row.column) * advance - u, y + charAscender),
-                     row.text);
+    const QPointF origin(static_cast<qreal>(row.column) * advance - u, y + charAscender);
+    painter.drawText(origin, row.text);
+    if (highlight && !highlight->empty())
+        PaintOccurrences(painter, *highlight, lt, row.text, origin,
+                         QRectF(0, y, canvas->width(), charHeight), advance, u, ColourOf(fg),
+                         ColourOf(bg));
     if (marked)
         painter.setFont(font());
 }
@@ -419,6 +448,11 @@ bool TextCanvas::showInfoArea() {
     }
     infoArea->setText(text);
     return true;
+}
+
+void TextCanvas::setHighlight(const LineSearch* search) {
+    highlight = search;
+    canvas->update();
 }
 
 // Taking a notice away leaves the text to the next description, which every command that moves

@@ -33,6 +33,7 @@
 
 class BarCanvas;
 class CursorCanvas;
+class LineSearch;
 class QLabel;
 
 // The colour that marks the characters that differ inside a changed line drawn on `background`
@@ -65,6 +66,9 @@ class TextCanvas : public QAbstractScrollArea {
     // current in the same file; an empty text takes it away. For what a command has to say about
     // the line it left the marker on (nothing further that way, for example).
     void setNotice(const QString& text);
+    // Shows every occurrence of `search`'s text in the rows it paints, inverted; null shows none.
+    // The search is not owned and must live while it is set.
+    void setHighlight(const LineSearch* search);
     // The description of the current line, RelLine(ltViewTopLine, cursor offset).
     InfoMessage infoMessage() const;
     // Advances lViewTopRow by lLineInc rows, kept within the file; always false.
@@ -108,6 +112,7 @@ class TextCanvas : public QAbstractScrollArea {
     int32_t charAscender = 0;
     QRect cursorRect;
     QLabel* infoArea;
+    const LineSearch* highlight = nullptr; // the text to show inverted, or null
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -15,6 +15,8 @@ void EngineTest::SetUp() {
     fTablesValid = false;
     fWritten = false;
     fReplace = false;
+    baseFile.clear();
+    fAuto = false;
     std::random_device seed;
     dir = std::filesystem::temp_directory_path() /
           ("vxmerge-test-" + std::to_string(seed()) + std::to_string(seed()));
@@ -28,6 +30,7 @@ void EngineTest::SetUp() {
 void EngineTest::TearDown() {
     SetMessageBoxHandler(previousHandler);
     engine.ReleaseMemory();
+    baseFile.clear();
     std::error_code ignored;
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(dir, ignored);
@@ -46,6 +49,17 @@ int EngineTest::build(const std::string& a, const std::string& b) {
     files[FILE_A] = writeFile("a.txt", a);
     files[FILE_B] = writeFile("b.txt", b);
     return engine.CreateTables();
+}
+
+int EngineTest::buildWithBase(const std::string& base, const std::string& a, const std::string& b) {
+    baseFile = writeFile("base.txt", base);
+    return build(a, b);
+}
+
+std::string EngineTest::savedBytes() {
+    std::string bytes(MergeEngine::FormatComposite(nullptr), '\0');
+    MergeEngine::FormatComposite(bytes.data());
+    return bytes;
 }
 
 std::vector<LineIndex> EngineTest::compositeOrder() {

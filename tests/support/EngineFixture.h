@@ -33,6 +33,10 @@ class EngineTest : public ::testing::Test {
     std::string writeFile(const std::string& name, const std::string& bytes);
     // Writes both files, builds the tables and returns CreateTables' result.
     int build(const std::string& a, const std::string& b);
+    // The same with `base` as the common ancestor of the two.
+    int buildWithBase(const std::string& base, const std::string& a, const std::string& b);
+    // The bytes that saving the composite would write.
+    static std::string savedBytes();
     // The composite list from its head, as line indexes.
     static std::vector<LineIndex> compositeOrder();
     // A line's text without its line end.

@@ -27,7 +27,7 @@ template <typename... Parts> std::string describe(const Parts&... parts) {
 //   1 (any other value, as a hand-edited profile may hold, skips none);
 // - a carriage return never counts, nor does any blank under fIgnoreAllBlanks;
 // - unless fCaseSensitive is set, A to Z count as a to z;
-// - only the first 512 counted bytes count;
+// - every counted byte counts, however long the line;
 // - under fIgnoreTrailingBlanks (without fIgnoreAllBlanks) they end at the last one that is not
 //   a blank.
 std::string countedBytes(const char* pch) {
@@ -41,7 +41,7 @@ std::string countedBytes(const char* pch) {
     std::size_t kept = 0;
     for (; *p != CTRL_Z; ++p) {
         const unsigned char c = *p;
-        const bool counts = c != '\r' && !(o.fIgnoreAllBlanks && blank(c)) && counted.size() < 512;
+        const bool counts = c != '\r' && !(o.fIgnoreAllBlanks && blank(c));
         if (counts) {
             const bool capital = !o.fCaseSensitive && c >= 'A' && c <= 'Z';
             counted += static_cast<char>(capital ? c + ('a' - 'A') : c);

@@ -74,6 +74,15 @@ TEST_F(FrameTest, NoLogoAndReplaceNeedNoParameter) {
     EXPECT_TRUE(fReplace);
 }
 
+TEST_F(FrameTest, BaseTakesANameAndAutoNone) {
+    EXPECT_EQ(frame->processFlags({"vxmerge", "-AUTO", "-Base", "anc.c", "a", "b"}), 3);
+    EXPECT_EQ(baseFile, "anc.c");
+    EXPECT_TRUE(fAuto);
+    EXPECT_EQ(frame->processFlags({"vxmerge", "-base", "-auto", "a", "b"}), -1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].helpId, 80); // the parameter may not begin with "-"
+}
+
 // The usage lists exactly what processFlags knows: every described flag is accepted, with its
 // parameter when it takes one.
 TEST_F(FrameTest, EveryDescribedFlagIsKnownAndInTheUsage) {

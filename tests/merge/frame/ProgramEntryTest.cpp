@@ -23,7 +23,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace {
 class ProgramTest : public EngineTest {
@@ -240,5 +242,72 @@ TEST_F(ProgramTest, EmptyFileBIsNamedInTheWarning) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, e + " is empty.");
     EXPECT_EQ(boxes[0].title, "Warning");
+}
+} // namespace
+
+namespace {
+// A merge against a base, as git's merge tool runs it: -out names the merged file, which holds
+// git's conflict markers before the program replaces it.
+struct ThreeWayRun {
+    const char* name;
+    bool conflicting; // the two sides changed one line differently
+    bool autoSave;    // -auto
+    MsgAnswer atExit; // the answer to the save question on the way out, when it is asked
+    int code;
+    bool window;
+    bool saved;
+};
+
+class ThreeWayRunTest : public ProgramTest, public ::testing::WithParamInterface<ThreeWayRun> {};
+
+TEST_P(ThreeWayRunTest, SavesWithoutAWindowOnlyWhenNothingConflicts) {
+    const ThreeWayRun& c = GetParam();
+    const std::string base = writeFile("base.c", Lines({"p", "q", "r", "s"}));
+    const std::string ours = writeFile("ours.c", Lines({"p", "Q", "r", "s"}));
+    const std::string theirs =
+        writeFile("theirs.c", Lines({"p", c.conflicting ? "Q2" : "q", "r", "S"}));
+    const std::string markers = "<<<<<<< ours\n";
+    const std::string merged = writeFile("merged.c", markers);
+    answer = c.atExit;
+    std::vector<std::string> arguments{"-replace", "-base", base, "-out", merged, ours, theirs};
+    if (c.autoSave)
+        arguments.insert(arguments.begin(), "-auto");
+    EXPECT_EQ(run(arguments), c.code);
+    EXPECT_EQ(ranEventLoop, c.window);
+    const std::string expected =
+        c.conflicting ? Lines({"p", "Q", "Q2", "r", "S"}) : Lines({"p", "Q", "r", "S"});
+    std::ifstream in(merged, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, c.saved ? expected : markers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ThreeWayRunTest,
+    ::testing::Values(
+        ThreeWayRun{"AutoWithoutConflict", false, true, MsgAnswer::No, 0, false, true},
+        ThreeWayRun{"AutoWithConflictSavedOnTheWayOut", true, true, MsgAnswer::Yes, 0, true, true},
+        ThreeWayRun{"AutoWithConflictLeftUnsaved", true, true, MsgAnswer::No, 1, true, false},
+        // Without -auto the window opens; the decided merge counts as unsaved work.
+        ThreeWayRun{"NoAutoSavedOnTheWayOut", false, false, MsgAnswer::Yes, 0, true, true},
+        ThreeWayRun{"NoAutoLeftUnsaved", false, false, MsgAnswer::No, 1, true, false}),
+    [](const ::testing::TestParamInfo<ThreeWayRun>& p) { return std::string(p.param.name); });
+
+// A base that cannot be merged against is named in a box, and the program ends with 1 at once.
+TEST_F(ProgramTest, BaseThatCannotBeReadEndsWithOne) {
+    const std::string a = writeFile("a.c", "one\n");
+    const std::string b = writeFile("b.c", "two\n");
+    std::filesystem::create_directory(dir / "d");
+    const std::string missing = (dir / "missing.c").string();
+    const std::string directory = (dir / "d").string();
+    EXPECT_EQ(run({"-base", missing, a, b}), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Unable to find " + missing + ".");
+    boxes.clear();
+    baseFile.clear();
+    EXPECT_EQ(run({"-base", directory, a, b}), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Unable to open " + directory + "/.");
+    EXPECT_FALSE(ranEventLoop);
+    EXPECT_EQ(dialogsShown, 0);
 }
 } // namespace

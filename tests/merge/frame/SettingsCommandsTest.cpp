@@ -10,6 +10,8 @@
 #include "merge/frame/StoredOptions.h"
 #include "merge/toolkit/ColourCodes.h"
 #include "merge/toolkit/CommandIds.h"
+#include "merge/toolkit/DisplayFont.h"
+#include "merge/toolkit/PointSize.h"
 #include "merge/views/BarCanvas.h"
 #include "merge/views/PrintableLine.h"
 #include "merge/views/TextCanvas.h"
@@ -222,6 +224,50 @@ TEST_F(SettingsTest, FontChangeKeepsTheCompositeAndResetsTheView) {
     EXPECT_EQ(frame->textCanvas->font(), before);
     EXPECT_EQ(uoUserOptions.sPointSize, chosen.pointSize());
     EXPECT_TRUE(fFlag[excluded] & FLAG_EXCLUDED);
+}
+
+// The view shows the font the record keeps, as the next start will: a size typed beyond the
+// dialog's range (its size field takes three digits, up to 999) is used at 512 points, and a style,
+// weight or effect chosen in the dialog, which the record cannot keep, is not used either (an
+// oblique font would hide the italic of marked lines).
+TEST_F(SettingsTest, ChosenFontIsShownAsTheRecordKeepsIt) {
+    open(kA, kB);
+    struct Case {
+        const char* name;
+        int points;
+        bool slanted; // the chosen font is italic, bold, underlined and struck out
+        int shown;
+    } cases[] = {
+        {"regular", 14, false, 14},
+        {"beyond the range", 999, false, kMaxPointSize},
+        {"slanted and bold", 14, true, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerWith([&c](QDialog& dialog) {
+            auto& fonts = dynamic_cast<QFontDialog&>(dialog);
+            QFont font = fonts.currentFont();
+            font.setPointSize(c.points);
+            font.setItalic(c.slanted);
+            font.setBold(c.slanted);
+            font.setUnderline(c.slanted);
+            font.setStrikeOut(c.slanted);
+            fonts.setCurrentFont(font);
+            dialog.done(QDialog::Accepted);
+            EXPECT_EQ(fonts.selectedFont().pointSize(), c.points); // as the dialog gives it
+            return fonts.result();
+        });
+        frame->command(MID_SET_FONT);
+        const QFont shown = frame->textCanvas->font();
+        EXPECT_EQ(uoUserOptions.sPointSize, c.shown);
+        EXPECT_EQ(shown.pointSize(), c.shown);
+        EXPECT_FALSE(shown.italic());
+        EXPECT_EQ(shown.weight(), QFont::Normal);
+        EXPECT_FALSE(shown.underline());
+        EXPECT_FALSE(shown.strikeOut());
+        EXPECT_EQ(shown, DisplayFont(uoUserOptions.szFacename, uoUserOptions.sPointSize));
+        EXPECT_TRUE(frame->textCanvas->markFont.italic());
+    }
 }
 
 // The font dialog lists fixed-width families only, from the moment it opens, and preselects the

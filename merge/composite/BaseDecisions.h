@@ -1,0 +1,33 @@
+// Taking and leaving the lines of the composite by a three-way merge plan (ThreeWay.h): a line
+// that the merge holds stays included, one it replaced is excluded, and the lines of a chunk that
+// both sides changed differently stay included as a conflict.
+//
+// The composite comes from the comparison of file A with file B, the plan from each side's
+// comparison with the base. The two can disagree where lines repeat: file A's copy of a base line
+// may be paired with another copy in file B. So the decisions are checked against the merge the
+// plan describes: the texts of the included lines, in composite order, must be exactly the texts
+// of the merge's lines outside its conflicts. A chunk where they are not becomes a conflict too,
+// so that the user sees it rather than a merge that lost or doubled a line.
+#pragma once
+#include "merge/engine/ThreeWay.h"
+
+#include <cstdint>
+#include <vector>
+
+// One composite line as the merge sees it: the line of file A and the line of file B it stands
+// for, numbered within each file (0: none). A matched line stands for both, an added line for
+// neither.
+struct CompositeEntry {
+    LineIndex a = 0;
+    LineIndex b = 0;
+};
+
+enum class Decision : uint8_t { Include, Exclude, Conflict };
+
+// The decision for each entry of `composite` (the composite list in order); `sameText` compares
+// two lines' texts. Matched and added lines are always included. Chunks of `plan` whose merge the
+// composite cannot show become conflicts (their outcome is changed in `plan`); should the
+// composite disagree with the merge even then, every unmatched line becomes a conflict. Linear in
+// the lines, once more for each chunk found wrong (a few dozen at most, then all at once).
+std::vector<Decision> DecideComposite(MergePlan& plan, const std::vector<CompositeEntry>& composite,
+                                      const SameLineText& sameText);

@@ -1,0 +1,156 @@
+// Comparing file A and file B each with the base, by the same passes as the comparison of file A
+// with file B, on tables of their own: the base takes the place of file A and the side that of
+// file B. The side's line starts and hashes come from the tables of file A and file B, which are
+// hashed already; only the base is read and hashed here.
+#include "merge/engine/MergeEngine.h"
+#include "merge/toolkit/MessageCatalog.h"
+#include "merge/toolkit/StringTable.h"
+#include "merge/toolkit/Trace.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+constexpr int MSG_CANNOT_OPEN = 1;
+constexpr int MSG_CANNOT_READ = 2;
+constexpr int STR_NO_MEMORY = 91;
+constexpr int64_t kMaxFileLength = 0x7FFFFFFE;
+
+// The per-line arrays and counters of one comparison, owned here.
+struct OwnTables {
+    std::vector<char*> pchLine;
+    std::vector<uint32_t> ulLineHash;
+    std::vector<LineIndex> ltLinePair, ltLineNext, ltLinePrev, HashTable;
+    std::vector<int16_t> usLineCol, usBackCol;
+
+    explicit OwnTables(size_t entries)
+        : pchLine(entries), ulLineHash(entries), ltLinePair(entries), ltLineNext(entries),
+          ltLinePrev(entries), HashTable(entries), usLineCol(entries), usBackCol(entries) {}
+};
+
+// Puts `own` in the place of the program-wide tables for as long as it lives, and the program's
+// own back afterwards, so that the engine's passes work on it unchanged.
+class InstalledTables {
+  public:
+    explicit InstalledTables(OwnTables& own)
+        : pchLine_(own.pchLine.data()), ulLineHash_(own.ulLineHash.data()),
+          ltLinePair_(own.ltLinePair.data()), ltLineNext_(own.ltLineNext.data()),
+          ltLinePrev_(own.ltLinePrev.data()), HashTable_(own.HashTable.data()),
+          usLineCol_(own.usLineCol.data()), usBackCol_(own.usBackCol.data()) {
+        swapAll();
+    }
+    ~InstalledTables() { swapAll(); }
+    InstalledTables(const InstalledTables&) = delete;
+    InstalledTables& operator=(const InstalledTables&) = delete;
+
+  private:
+    void swapAll() {
+        std::swap(pchLine, pchLine_);
+        std::swap(ulLineHash, ulLineHash_);
+        std::swap(ltLinePair, ltLinePair_);
+        std::swap(ltLineNext, ltLineNext_);
+        std::swap(ltLinePrev, ltLinePrev_);
+        std::swap(HashTable, HashTable_);
+        std::swap(usLineCol, usLineCol_);
+        std::swap(usBackCol, usBackCol_);
+        std::swap(fFlag, fFlag_);
+        for (int f = 0; f < 3; ++f)
+            std::swap(lNumLines[f], lNumLines_[f]);
+        std::swap(lTotalLines, lTotalLines_);
+    }
+
+    char** pchLine_;
+    uint32_t* ulLineHash_;
+    LineIndex* ltLinePair_;
+    LineIndex* ltLineNext_;
+    LineIndex* ltLinePrev_;
+    LineIndex* HashTable_;
+    int16_t* usLineCol_;
+    int16_t* usBackCol_;
+    uint8_t* fFlag_ = nullptr;
+    int32_t lNumLines_[3] = {0, 0, 0};
+    int32_t lTotalLines_ = 0;
+};
+
+// The base file's bytes followed by one Ctrl-Z (its text ends at the first one); an empty file is
+// a base with no lines. False with the failure text in pWriteLine, as for file A and file B.
+bool readBase(const std::string& fileName, std::vector<char>& text) {
+    InputFileStream stream;
+    const int64_t length = stream.open(fileName) ? stream.length() : -1;
+    if (length < 0) {
+        TRACE_TEXT("Open failed.");
+        SetWriteLine(GetMessage(MSG_CANNOT_OPEN, {fileName}));
+        return false;
+    }
+    bool failed = length > kMaxFileLength;
+    text.resize(static_cast<size_t>(failed ? 0 : length) + 1);
+    const uint64_t bytesRead = failed ? 0 : stream.read(text.data(), length, failed);
+    if (failed) {
+        TRACE_TEXT("Read failed, number of bytes read is " + std::to_string(bytesRead));
+        SetWriteLine(GetMessage(MSG_CANNOT_READ, {fileName}));
+        return false;
+    }
+    text.resize(bytesRead + 1);
+    text[bytesRead] = CTRL_Z;
+    return true;
+}
+
+// Side line s keeps the base line it is paired with when the comparison placed the two where each
+// file has them (a matched line), not when the pair was moved.
+BaseAlignment keptLines(LineIndex nBase, LineIndex nSide) {
+    BaseAlignment align;
+    align.baseOfSide.assign(static_cast<size_t>(nSide) + 1, 0);
+    align.sideOfBase.assign(static_cast<size_t>(nBase) + 1, 0);
+    for (LineIndex s = 1; s <= nSide; ++s) {
+        const LineIndex lt = nBase + s;
+        if (usBackCol[lt] == ROLE_BACK_MATCHED) {
+            align.baseOfSide[s] = ltLinePair[lt];
+            align.sideOfBase[ltLinePair[lt]] = s;
+        }
+    }
+    return align;
+}
+} // namespace
+
+bool MergeEngine::CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& alignB) {
+    TRACE_FUNCTION("MergeFrame::CompareSidesWithBase(BaseAlignment&,BaseAlignment&)");
+    std::vector<char> base;
+    if (!readBase(baseFile, base))
+        return false;
+    // Every base line holds at least a line feed, but the last.
+    const auto baseLines = static_cast<size_t>(std::count(base.begin(), base.end(), '\n')) + 1;
+    const LineIndex nA = lNumLines[FILE_A];
+    const LineIndex nB = lNumLines[FILE_B];
+    if (baseLines + static_cast<size_t>(std::max(nA, nB)) > static_cast<size_t>(kMostLines)) {
+        SetWriteLine(LoadString(STR_NO_MEMORY));
+        return false;
+    }
+    char** sidePchLine = pchLine;
+    const uint32_t* sideHash = ulLineHash;
+
+    OwnTables own(baseLines + static_cast<size_t>(std::max(nA, nB)) + 1);
+    InstalledTables installed(own);
+    const LineIndex nBase = MakeHashValues(base.data(), 1);
+    // Each side after the base, with the line starts and hashes it already has.
+    auto compare = [&](LineIndex first, LineIndex nSide) {
+        std::copy_n(sidePchLine + first, nSide, pchLine + nBase + 1);
+        std::copy_n(sideHash + first, nSide, ulLineHash + nBase + 1);
+        lNumLines[FILE_A] = nBase;
+        lNumLines[FILE_B] = nSide;
+        lTotalLines = nBase + nSide;
+        ltLinePair[0] = ltLinePrev[0] = ltLineNext[0] = 0;
+        usLineCol[0] = usBackCol[0] = 0;
+        ChainIdenticalLines();
+        ExpandUniquePairs();
+        MatchDuplicates();
+        SetColours();
+        lNumLines[COMPOSITE] = 0;
+        Composite(1, nBase, nBase + 1, lTotalLines, 0, 0);
+        return keptLines(nBase, nSide);
+    };
+    alignA = compare(1, nA);
+    alignB = compare(nA + 1, nB);
+    return true;
+}

@@ -1,0 +1,80 @@
+#include "merge/engine/ThreeWay.h"
+
+namespace {
+LineIndex lastLine(const std::vector<LineIndex>& numbered) {
+    return numbered.empty() ? 0 : static_cast<LineIndex>(numbered.size()) - 1;
+}
+
+// True when the side's lines [first, end) differ from the chunk's base lines: another count, or a
+// line that keeps no base line. Kept pairs do not cross, so the same count of kept lines keeps
+// exactly the chunk's base lines, in order.
+bool changed(const BaseAlignment& align, LineIndex first, LineIndex end, const MergeChunk& chunk) {
+    if (end - first != chunk.baseEnd - chunk.baseFirst)
+        return true;
+    for (LineIndex s = first; s < end; ++s)
+        if (align.baseOfSide[s] == 0)
+            return true;
+    return false;
+}
+
+bool sameLines(const MergeChunk& chunk, const SameLineText& sameText) {
+    if (chunk.aEnd - chunk.aFirst != chunk.bEnd - chunk.bFirst)
+        return false;
+    for (LineIndex i = 0; chunk.aFirst + i < chunk.aEnd; ++i)
+        if (!sameText({FILE_A, chunk.aFirst + i}, {FILE_B, chunk.bFirst + i}))
+            return false;
+    return true;
+}
+} // namespace
+
+MergePlan PlanMerge(const BaseAlignment& alignA, const BaseAlignment& alignB,
+                    const SameLineText& sameText) {
+    const LineIndex nA = lastLine(alignA.baseOfSide);
+    const LineIndex nB = lastLine(alignB.baseOfSide);
+    const LineIndex nBase = lastLine(alignA.sideOfBase);
+    MergePlan plan;
+    plan.chunkOfA.assign(static_cast<size_t>(nA) + 1, -1);
+    plan.chunkOfB.assign(static_cast<size_t>(nB) + 1, -1);
+    plan.stableOfA.assign(static_cast<size_t>(nA) + 1, 0);
+    plan.stableOfB.assign(static_cast<size_t>(nB) + 1, 0);
+    plan.chunksBefore.assign(static_cast<size_t>(nBase) + 2, 0);
+
+    // The last stable line and the lines that keep it; 0 before the first.
+    LineIndex k0 = 0, a0 = 0, b0 = 0;
+    // Closes the chunk between the last stable line and base line k, kept by A line a and B line b
+    // (one past the end of each file for the end of the files).
+    auto closeChunk = [&](LineIndex k, LineIndex a, LineIndex b) {
+        MergeChunk chunk{k0 + 1, k, a0 + 1, a, b0 + 1, b, ChunkOutcome::TakeA};
+        if (chunk.baseFirst == k && chunk.aFirst == a && chunk.bFirst == b)
+            return;
+        const bool changedA = changed(alignA, chunk.aFirst, chunk.aEnd, chunk);
+        const bool changedB = changed(alignB, chunk.bFirst, chunk.bEnd, chunk);
+        if (changedA && changedB)
+            chunk.outcome =
+                sameLines(chunk, sameText) ? ChunkOutcome::Same : ChunkOutcome::Conflict;
+        else
+            chunk.outcome = changedA ? ChunkOutcome::TakeA : ChunkOutcome::TakeB;
+        const auto index = static_cast<int32_t>(plan.chunks.size());
+        for (LineIndex s = chunk.aFirst; s < chunk.aEnd; ++s)
+            plan.chunkOfA[s] = index;
+        for (LineIndex s = chunk.bFirst; s < chunk.bEnd; ++s)
+            plan.chunkOfB[s] = index;
+        plan.chunks.push_back(chunk);
+    };
+    for (LineIndex k = 1; k <= nBase; ++k) {
+        plan.chunksBefore[k] = static_cast<int32_t>(plan.chunks.size());
+        const LineIndex a = alignA.sideOfBase[k];
+        const LineIndex b = alignB.sideOfBase[k];
+        if (a == 0 || b == 0)
+            continue;
+        closeChunk(k, a, b);
+        plan.chunksBefore[k] = static_cast<int32_t>(plan.chunks.size());
+        plan.stableOfA[a] = plan.stableOfB[b] = k;
+        k0 = k;
+        a0 = a;
+        b0 = b;
+    }
+    closeChunk(nBase + 1, nA + 1, nB + 1);
+    plan.chunksBefore[nBase + 1] = static_cast<int32_t>(plan.chunks.size());
+    return plan;
+}

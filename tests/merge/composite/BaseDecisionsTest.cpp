@@ -1,0 +1,166 @@
+// Three-way merges with a base file: what the composite saves, which lines are conflicts, and a
+// base that cannot be used.
+#include "support/EngineFixture.h"
+#include "support/TableInvariants.h"
+
+#include "merge/composite/BaseDecisions.h"
+#include "merge/composite/Conflicts.h"
+#include "merge/engine/UserOptions.h"
+
+#include <filesystem>
+
+namespace {
+struct MergeCaseRow {
+    const char* name;
+    std::vector<std::string> base, ours, theirs;
+    std::vector<std::string> saved; // the included lines
+    int32_t conflicts;
+    std::vector<std::string> conflictLines; // composite texts of the conflicts' lines, in order
+};
+
+class BaseMergeTest : public EngineTest, public ::testing::WithParamInterface<MergeCaseRow> {};
+
+TEST_P(BaseMergeTest, TakesOneSidedChangesAndKeepsBothSidesOfAConflict) {
+    const MergeCaseRow& c = GetParam();
+    ASSERT_EQ(buildWithBase(Lines(c.base), Lines(c.ours), Lines(c.theirs)), 1) << pWriteLine;
+    EXPECT_EQ(savedBytes(), Lines(c.saved));
+    EXPECT_EQ(conflicts.count(), c.conflicts);
+    EXPECT_EQ(conflicts.left(), c.conflicts);
+    std::vector<std::string> conflictLines;
+    for (LineIndex lt : compositeOrder()) {
+        if (conflicts.conflictOf(lt) != 0) {
+            conflictLines.push_back(lineText(lt));
+            EXPECT_FALSE(fFlag[lt] & FLAG_EXCLUDED) << lineText(lt);
+        }
+    }
+    EXPECT_EQ(conflictLines, c.conflictLines);
+    EXPECT_EQ(CheckTableInvariants(), "");
+}
+
+using S = std::vector<std::string>;
+INSTANTIATE_TEST_SUITE_P(
+    Table, BaseMergeTest,
+    ::testing::Values(
+        MergeCaseRow{"OursChanged", S{"p", "q", "r"}, S{"p", "Q", "r"}, S{"p", "q", "r"},
+                     S{"p", "Q", "r"}, 0, S{}},
+        MergeCaseRow{"TheirsChanged", S{"p", "q", "r"}, S{"p", "q", "r"}, S{"p", "Q", "r"},
+                     S{"p", "Q", "r"}, 0, S{}},
+        MergeCaseRow{"BothApart", S{"p", "q", "r", "s", "t"}, S{"p", "Q", "r", "s", "t"},
+                     S{"p", "q", "r", "S", "t"}, S{"p", "Q", "r", "S", "t"}, 0, S{}},
+        MergeCaseRow{"InsertionsApart", S{"p", "q", "r"}, S{"n", "p", "q", "r"},
+                     S{"p", "q", "r", "m"}, S{"n", "p", "q", "r", "m"}, 0, S{}},
+        MergeCaseRow{"DeletedByOne", S{"p", "q", "r", "s"}, S{"p", "r", "s"}, S{"p", "q", "r", "S"},
+                     S{"p", "r", "S"}, 0, S{}},
+        MergeCaseRow{"SameChangeOnBoth", S{"p", "q", "r"}, S{"p", "Q", "r"}, S{"p", "Q", "r"},
+                     S{"p", "Q", "r"}, 0, S{}},
+        MergeCaseRow{"SameDeletionOnBoth", S{"p", "q", "r"}, S{"p", "r"}, S{"p", "r"}, S{"p", "r"},
+                     0, S{}},
+        MergeCaseRow{"ChangedDifferently", S{"p", "q", "r"}, S{"p", "Q1", "r"}, S{"p", "Q2", "r"},
+                     S{"p", "Q1", "Q2", "r"}, 1, S{"Q1", "Q2"}},
+        // Neighbouring base lines: no stable line between the two changes.
+        MergeCaseRow{"ChangesTouch", S{"p", "q", "r", "s"}, S{"p", "Q", "r", "s"},
+                     S{"p", "q", "R", "s"}, S{"p", "Q", "r", "q", "R", "s"}, 1,
+                     S{"Q", "r", "q", "R"}},
+        MergeCaseRow{"ChangedWhatTheOtherDeleted", S{"p", "q", "r"}, S{"p", "Q", "r"}, S{"p", "r"},
+                     S{"p", "Q", "r"}, 1, S{"Q"}},
+        MergeCaseRow{"BothInsertedAtOnePlace", S{"p", "r"}, S{"p", "x", "r"}, S{"p", "y", "r"},
+                     S{"p", "x", "y", "r"}, 1, S{"x", "y"}},
+        // A common line inside a conflict is matched: it parts the conflict in two.
+        MergeCaseRow{"CommonLineInsideAConflict", S{"p", "q", "r"}, S{"p", "a1", "c", "a2", "r"},
+                     S{"p", "b1", "c", "b2", "r"}, S{"p", "a1", "b1", "c", "a2", "b2", "r"}, 2,
+                     S{"a1", "b1", "a2", "b2"}},
+        // The block m1 m2 m3 moved down by ours; theirs left both places alone.
+        MergeCaseRow{"MovedByOne", S{"m1", "m2", "m3", "p", "q", "r", "s", "t", "u"},
+                     S{"p", "q", "r", "m1", "m2", "m3", "s", "t", "u"},
+                     S{"m1", "m2", "m3", "p", "q", "r", "s", "t", "U"},
+                     S{"p", "q", "r", "m1", "m2", "m3", "s", "t", "U"}, 0, S{}},
+        // Theirs changed a line of the block ours moved: both versions of the line are
+        // conflicts, theirs at the old place, ours in the moved copy.
+        MergeCaseRow{"MovedAndChanged", S{"m1", "m2", "m3", "p", "q", "r", "s"},
+                     S{"p", "q", "r", "m1", "m2", "m3", "s"},
+                     S{"m1", "M2", "m3", "p", "q", "r", "s"},
+                     S{"M2", "p", "q", "r", "m1", "m2", "m3", "s"}, 2, S{"M2", "m2"}},
+        // No base line: every line added by both; only the common lines are not in conflict.
+        MergeCaseRow{"EmptyBase", S{}, S{"p", "x", "r"}, S{"p", "y", "r"}, S{"p", "x", "y", "r"}, 1,
+                     S{"x", "y"}},
+        MergeCaseRow{"EmptyBaseSameSides", S{}, S{"p", "q"}, S{"p", "q"}, S{"p", "q"}, 0, S{}},
+        // Ours added a blank line at the top and moved m1 m2 to the end, theirs added n before
+        // the base's blank line. The comparison of the two sides pairs ours's first blank line
+        // with theirs's, so the composite holds ours's copy of the base's blank line before n:
+        // theirs's copy, after n, stands for it.
+        MergeCaseRow{"OtherCopyOfARepeatedLine", S{"p", "q", "f", "", "m1", "m2", "r", "z"},
+                     S{"p", "", "q", "f", "", "r", "z", "m1", "m2"},
+                     S{"p", "q", "f", "n", "", "m1", "m2", "r", "z"},
+                     S{"p", "", "q", "f", "n", "", "r", "z", "m1", "m2"}, 0, S{}},
+        // Repeated lines around the changes: the copies that stay are paired right.
+        MergeCaseRow{"RepeatedLines", S{"{", "a", "}", "", "{", "b", "}", "", "{", "c", "}"},
+                     S{"{", "a", "}", "", "{", "B", "}", "", "{", "c", "}"},
+                     S{"{", "a", "}", "", "", "{", "b", "}", "", "{", "c", "}", "}"},
+                     S{"{", "a", "}", "", "", "{", "B", "}", "", "{", "c", "}", "}"}, 0, S{}}),
+    [](const ::testing::TestParamInfo<MergeCaseRow>& p) { return std::string(p.param.name); });
+
+// The decisions follow the composite, not its history: a rebuild decides again, and a two-way
+// build after a three-way one has no conflicts.
+TEST_F(EngineTest, EveryBuildDecidesAfresh) {
+    const std::string base = Lines({"p", "q", "r", "s", "t", "u"});
+    const std::string a = Lines({"p", "Q", "r", "s", "t1", "u"});
+    const std::string b = Lines({"p", "q", "r", "s", "t2", "u"});
+    for (int build = 0; build < 2; ++build) {
+        ASSERT_EQ(build == 0 ? buildWithBase(base, a, b) : engine.CreateTables(), 1);
+        EXPECT_EQ(conflicts.count(), 1);
+        EXPECT_EQ(lExcluded, 1); // file B's q
+        EXPECT_EQ(titles[COMPOSITE], "Composite (1 conflict)");
+    }
+    baseFile.clear();
+    ASSERT_EQ(engine.CreateTables(), 1);
+    EXPECT_EQ(conflicts.count(), 0);
+    EXPECT_EQ(lExcluded, 0);
+    EXPECT_EQ(titles[COMPOSITE], "Composite");
+}
+
+// A base that cannot be read is refused with the messages file A and file B get; a binary or
+// empty one is merged like any other.
+TEST_F(EngineTest, BaseThatCannotBeUsedIsRefusedByName) {
+    const std::string a = Lines({"p", "q"}), b = Lines({"p", "r"});
+    baseFile = (dir / "missing").string();
+    files[FILE_A] = writeFile("a.txt", a);
+    files[FILE_B] = writeFile("b.txt", b);
+    EXPECT_EQ(engine.CreateTables(), 0);
+    EXPECT_EQ(std::string(pWriteLine), "Unable to open " + baseFile + ".");
+
+    baseFile = dir.string();
+    EXPECT_EQ(engine.CreateTables(), 0);
+    EXPECT_EQ(std::string(pWriteLine), "Unable to open " + baseFile + ".");
+
+    baseFile = writeFile("binary", std::string("\0\x01\xff\n\0p\n", 7) + "q\n");
+    ASSERT_EQ(engine.CreateTables(), 1) << pWriteLine;
+    EXPECT_EQ(savedBytes(), Lines({"p", "q", "r"}));
+    EXPECT_EQ(conflicts.count(), 1);
+
+    baseFile = writeFile("ctrl-z", "\x1Ap\nq\n");
+    ASSERT_EQ(engine.CreateTables(), 1) << pWriteLine;
+    EXPECT_EQ(conflicts.count(), 1);
+    EXPECT_EQ(CheckTableInvariants(), "");
+}
+
+// Where the composite cannot show the merge, the place becomes a conflict rather than a merge
+// that loses or doubles a line: here the composite holds file A's line x before a stable line s
+// that the merge wants first.
+TEST(DecideComposite, ACompositeThatCannotShowTheMergeGivesAConflict) {
+    // Base: s; A: s x (x added after s); B: s. A's x stands before s in the composite given.
+    BaseAlignment alignA{{0, 1, 0}, {0, 1}}, alignB{{0, 1}, {0, 1}};
+    auto sameText = [](SideLine x, SideLine y) { return x.side == y.side && x.n == y.n; };
+    MergePlan plan = PlanMerge(alignA, alignB, sameText);
+    ASSERT_EQ(plan.chunks.size(), 1u);
+    EXPECT_EQ(plan.chunks[0].outcome, ChunkOutcome::TakeA);
+
+    std::vector<CompositeEntry> inOrder{{1, 1}, {2, 0}};
+    EXPECT_EQ(DecideComposite(plan, inOrder, sameText),
+              (std::vector<Decision>{Decision::Include, Decision::Include}));
+
+    std::vector<CompositeEntry> outOfOrder{{2, 0}, {1, 1}};
+    EXPECT_EQ(DecideComposite(plan, outOfOrder, sameText),
+              (std::vector<Decision>{Decision::Conflict, Decision::Include}));
+    EXPECT_EQ(plan.chunks[0].outcome, ChunkOutcome::Conflict);
+}
+} // namespace
