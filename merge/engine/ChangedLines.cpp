@@ -1,6 +1,7 @@
 #include "merge/engine/ChangedLines.h"
 
 #include "merge/engine/InnerDifferences.h"
+#include "merge/engine/MergeEngine.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/toolkit/LineColumns.h"
 
@@ -73,6 +74,9 @@ void compare(PairComparison& pair, LineIndex lineA, LineIndex lineB) {
 
 void PairChangedLines() {
     ForgetChangedLines();
+    pairedInOrder.clear();
+    pairedInOrder.reserve(static_cast<std::size_t>(lTotalLines) + 1);
+    PrefaultBlock(pairedInOrder.data(), pairedInOrder.capacity() * sizeof(LineIndex));
     pairedInOrder.assign(static_cast<std::size_t>(lTotalLines) + 1, 0);
     std::vector<LineIndex> uniqueA, uniqueB;
     auto pairUp = [&] {
