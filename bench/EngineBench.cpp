@@ -1,8 +1,7 @@
 // Times building the line tables for the standard file pairs, and a pair of long SQL lines that
 // share their first 600 bytes, against peers run on the same files in the same process: GNU diff
 // (a separate process, as users run it), a plain read of both files, a plain read and line split,
-// and a read line by line into strings. Prints the ratios
-// after the usual benchmark table.
+// and a read line by line into strings. Prints the ratios after the usual benchmark table.
 //
 //   build-release/bench/engine_bench            all pairs
 //   build-release/bench/engine_bench --benchmark_filter=65k --benchmark_repetitions=5

@@ -1,6 +1,7 @@
 #include "merge/engine/ChangedLines.h"
 
 #include "merge/engine/InnerDifferences.h"
+#include "merge/engine/MergeEngine.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/toolkit/LineColumns.h"
 

@@ -142,7 +142,10 @@ void MergeEngine::MatchDuplicates() {
     const LineIndex nA = lNumLines[FILE_A];
     const LineIndex N = lTotalLines;
     constexpr LineIndex kUnknown = -1;
-    std::vector<LineIndex> firstB(static_cast<std::size_t>(nA) + 1, kUnknown);
+    std::vector<LineIndex> firstB;
+    firstB.reserve(static_cast<std::size_t>(nA) + 1);
+    PrefaultBlock(firstB.data(), firstB.capacity() * sizeof(LineIndex));
+    firstB.assign(static_cast<std::size_t>(nA) + 1, kUnknown);
     for (LineIndex i = 1; i <= N; ++i) {
         const LineIndex s = ltLineNext[i];
         if (ltLinePair[i] != 0 || s == 0)

@@ -96,8 +96,8 @@ class MergeEngine {
     // Reads baseFile and compares file A and file B each with it by the passes above, on tables of
     // their own; the program-wide tables are as they were afterwards. Needs the line starts and
     // hashes of file A and file B (CreateTables' step 4). False with the failure text in
-    // pWriteLine when the base cannot be opened or read or has 65536 lines or more; an empty base
-    // has no lines.
+    // pWriteLine when the base cannot be opened or read or has more lines than a line index can
+    // number; an empty base has no lines.
     bool CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& alignB);
 
     // --- Composite (merge/composite/CompositeConstruction.cpp) ---

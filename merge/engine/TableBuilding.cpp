@@ -141,6 +141,7 @@ int MergeEngine::CreateTables() {
     PrefaultBlock(ltLineNext, entries * sizeof(LineIndex));
     PrefaultBlock(usLineCol, entries * sizeof(int16_t));
     PrefaultBlock(usBackCol, entries * sizeof(int16_t));
+    PrefaultBlock(fFlag, entries);
     std::memset(fFlag, 0, entries);
     // Slot 0 is the composite list's head and the "no line" of every array.
     ltLinePair[0] = ltLinePrev[0] = ltLineNext[0] = 0;

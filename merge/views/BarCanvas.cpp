@@ -84,48 +84,83 @@ BarCanvas& BarCanvas::update() {
 }
 
 // A pixel row of a column stands for one or more lines (in the shorter file a line may also
-// take several rows): it takes the colour of its first line, or of its first unmatched line when
-// it has one, so that a difference of one line among hundreds of matched lines still shows. Runs
-// of rows of one colour make one rectangle.
+// take several rows). Its lines that are not matched in place (unique or moved, the lines a
+// difference is made of) decide how it looks: none, the colour of its first matched line; at
+// least half of them, the file's own colour; some, the colour of its first matched line with a
+// mark of the file's colour on the outer half of the column. So a difference of one line among
+// hundreds of matched lines still shows, and where differences are everywhere the matched blocks
+// still show beside them. Runs of rows that look alike make one rectangle.
 void BarCanvas::drawCondensedColumn(LineIndex ltFirst, LineIndex ltLast, uint32_t x1, uint32_t x2) {
     const auto lines = static_cast<uint32_t>(ltLast - ltFirst + 1);
     const uint32_t rows = lineTop(lines + 1);
-    std::vector<ColourCode> colour(rows);
-    std::vector<uint8_t> state(rows, 0); // 0 no line yet, 1 matched lines only, 2 an unmatched
+    struct Row {
+        uint32_t lines = 0, differing = 0;
+        ColourCode matched = 0;
+        bool hasMatched = false;
+    };
+    std::vector<Row> row(rows);
     for (uint32_t k = 1; k <= lines; ++k) {
         const LineIndex lt = ltFirst + static_cast<LineIndex>(k) - 1;
-        const uint8_t wanted = usLineCol[lt] == ROLE_UNMATCHED ? 2 : 1;
+        const bool differs = usBackCol[lt] != ROLE_BACK_MATCHED;
         const uint32_t top = lineTop(k);
         const uint32_t end = std::max(top + 1, lineTop(k + 1));
-        for (uint32_t y = top; y < end && y < rows; ++y)
-            if (state[y] < wanted) {
-                state[y] = wanted;
-                colour[y] = BlockColour(lt);
+        for (uint32_t y = top; y < end && y < rows; ++y) {
+            Row& r = row[y];
+            ++r.lines;
+            if (differs) {
+                ++r.differing;
+            } else if (!r.hasMatched) {
+                r.hasMatched = true;
+                r.matched = BlockColour(lt);
             }
+        }
     }
+    const bool inA = ltFirst == 1;
+    const ColourCode own = uoUserOptions.lColour[inA ? ROLE_BACK_A : ROLE_BACK_B];
+    auto colourOf = [&](const Row& r) {
+        return !r.hasMatched || 2 * r.differing >= r.lines ? own : r.matched;
+    };
+    auto marked = [&](const Row& r) { return r.differing != 0 && colourOf(r) != own; };
     for (uint32_t y = 0; y < rows;) {
         uint32_t next = y + 1;
-        while (next < rows && colour[next] == colour[y])
+        while (next < rows && colourOf(row[next]) == colourOf(row[y]))
             ++next;
         gList.push_back({Graphic::Rectangle, static_cast<int32_t>(x1), static_cast<int32_t>(y),
-                         static_cast<int32_t>(x2), static_cast<int32_t>(next), colour[y]});
+                         static_cast<int32_t>(x2), static_cast<int32_t>(next), colourOf(row[y])});
+        y = next;
+    }
+    const uint32_t middle = (x1 + x2) / 2;
+    for (uint32_t y = 0; y < rows;) {
+        if (!marked(row[y])) {
+            ++y;
+            continue;
+        }
+        uint32_t next = y + 1;
+        while (next < rows && marked(row[next]))
+            ++next;
+        gList.push_back({Graphic::Rectangle, static_cast<int32_t>(inA ? x1 : middle),
+                         static_cast<int32_t>(y), static_cast<int32_t>(inA ? middle : x2),
+                         static_cast<int32_t>(next), own});
         y = next;
     }
 }
 
 // A matched block is a longest run of consecutive A lines whose partners are consecutive B lines.
 // Example: A = x y z, B = y z x gives the blocks A 1 / B 3 and A 2-3 / B 1-2, whose lines cross.
-// In a condensed bar only the joining lines are drawn, each pair of ends and colour once.
+// In a condensed bar only the joining lines are drawn, and only of blocks at least a pixel row
+// long (shorter ones would fill the gap with a mesh), each pair of ends and colour once.
 void BarCanvas::drawMatchedBlocks() {
     LineIndex ltTopA = 0, ltTopB = 0, ltLastB = 0;
     auto close = [&](LineIndex ltBottomA) {
         const int yA = drawBlock(ltTopA, ltBottomA);
         const int yB = drawBlock(ltTopB, ltLastB);
         const ColourCode colour = uoUserOptions.lColour[usLineCol[ltTopA]];
+        const int64_t length = ltBottomA - ltTopA + 1;
         ltTopA = 0;
         if (condensed &&
-            !joined.insert((uint64_t(uint32_t(yA)) << 36) | (uint64_t(uint32_t(yB)) << 4) | colour)
-                 .second)
+            (length * height() < lMaxLines ||
+             !joined.insert((uint64_t(uint32_t(yA)) << 36) | (uint64_t(uint32_t(yB)) << 4) | colour)
+                  .second))
             return;
         gList.push_back({Graphic::Line, static_cast<int32_t>(leftBarRight), yA,
                          static_cast<int32_t>(rightBarLeft), yB, colour});

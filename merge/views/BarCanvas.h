@@ -1,10 +1,10 @@
 // The difference bar: file A on a left column and file B on a right column, both scaled to the
-// bar's height. When a pixel stands for more than one line, each pixel row of a column takes
-// the colour of its lines, unmatched lines first, and equal joining lines are drawn once, so that
-// the bar stays readable and quick to paint at any number of lines. Matched blocks are drawn in
-// both columns and joined by a line (moved blocks give crossing lines), runs of unmatched lines in
-// their own file's column; two marker strips at the outer edges show which lines the text view
-// shows.
+// bar's height. When a pixel stands for more than one line, each column is drawn by pixel rows,
+// rows with lines that differ marked on the column's outer half, and only blocks of at least a
+// row are joined, so that the bar stays readable and quick to paint at any number of lines. Matched
+// blocks are drawn in both columns and joined by a line (moved blocks give crossing lines), runs of
+// unmatched lines in their own file's column; two marker strips at the outer edges show which lines
+// the text view shows.
 //
 // From the left, in units of barWidth (the width of a vertical scroll bar): a margin, the left
 // marker strip, file A's column (1 to 2), a gap for the joining lines, file B's column (4 to 5),

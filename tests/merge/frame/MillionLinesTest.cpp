@@ -137,28 +137,35 @@ TEST_F(MillionLinesTest, BlockAndDifferenceNavigationAtTheEnds) {
 }
 
 // Each column of the bar is drawn by pixel rows: a few rectangles however many lines, and each
-// changed line shows in its file's colour among the matched lines around it. A click on the
-// middle of file B's column shows the middle of the composite.
+// changed line marks its row with its file's colour among the matched lines around it. A click
+// on the middle of file B's column shows the middle of the composite.
 TEST_F(MillionLinesTest, DifferenceBarStaysReadable) {
     BarCanvas& bar = *frame->barCanvas;
     const int H = bar.height();
     ASSERT_GT(H, 0);
     ASSERT_LT(H, kLines);
     EXPECT_LT(bar.graphics().size(), size_t(8 * H));
-    auto colourAt = [&](uint32_t left, int y) {
-        ColourCode colour = 0xFF;
+    // The colours drawn at row y of a column, in painting order.
+    auto coloursAt = [&](uint32_t left, uint32_t right, int y) {
+        std::vector<ColourCode> colours;
         for (const BarCanvas::Graphic& g : bar.graphics())
-            if (g.kind == BarCanvas::Graphic::Rectangle && g.x1 == static_cast<int32_t>(left) &&
-                g.y1 <= y && y < g.y2)
-                colour = g.colour;
-        return colour;
+            if (g.kind == BarCanvas::Graphic::Rectangle && g.x1 >= static_cast<int32_t>(left) &&
+                g.x2 <= static_cast<int32_t>(right) && g.y1 <= y && y < g.y2)
+                colours.push_back(g.colour);
+        return colours;
     };
+    const ColourCode matched = uoUserOptions.lColour[0];
     for (int line : {2, 500000, 999999}) {
         const int y = static_cast<int>(int64_t{line - 1} * H / kLines);
-        EXPECT_EQ(colourAt(bar.leftBarLeft, y), uoUserOptions.lColour[ROLE_BACK_A]) << line;
-        EXPECT_EQ(colourAt(bar.rightBarLeft, y), uoUserOptions.lColour[ROLE_BACK_B]) << line;
+        EXPECT_EQ(coloursAt(bar.leftBarLeft, bar.leftBarRight, y),
+                  (std::vector<ColourCode>{matched, uoUserOptions.lColour[ROLE_BACK_A]}))
+            << line;
+        EXPECT_EQ(coloursAt(bar.rightBarLeft, bar.rightBarRight, y),
+                  (std::vector<ColourCode>{matched, uoUserOptions.lColour[ROLE_BACK_B]}))
+            << line;
     }
-    EXPECT_EQ(colourAt(bar.leftBarLeft, H / 4), uoUserOptions.lColour[0]);
+    EXPECT_EQ(coloursAt(bar.leftBarLeft, bar.leftBarRight, H / 4),
+              std::vector<ColourCode>{matched});
 
     emit bar.linePointed(FILE_B, bar.lineNumberAt(H / 2));
     frame->textCanvas->viewport()->repaint();
