@@ -1,7 +1,9 @@
-// Times building the line tables for the standard file pairs against two peers run on the same
-// files in the same process: GNU diff (a separate process, as users run it) and a plain read of
-// both files. Prints the ratios after the usual benchmark table. For the three-way sets, times
-// the build of the two sides with their base against the build of the same two sides alone.
+// Times building the line tables for the standard file pairs, and a pair of long SQL lines that
+// share their first 600 bytes, against peers run on the same files in the same process: GNU diff
+// (a separate process, as users run it), a plain read of both files, a plain read and line split,
+// and a read line by line into strings. Prints the ratios after the usual benchmark table. For
+// the three-way sets, times the build of the two sides with their base against the build of the
+// same two sides alone.
 //
 //   build-release/bench/engine_bench            all pairs
 //   build-release/bench/engine_bench --benchmark_filter=65k --benchmark_repetitions=5
@@ -15,6 +17,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -93,6 +96,30 @@ void BM_PlainRead(benchmark::State& state, const PairFiles* pair) {
     }
 }
 
+// Both files read whole into one buffer and split into lines: a pointer to each line's start,
+// found with memchr. The least any line-by-line comparison must do.
+void BM_LineSplit(benchmark::State& state, const PairFiles* pair) {
+    std::vector<char> buffer(std::filesystem::file_size(pair->a) +
+                             std::filesystem::file_size(pair->b));
+    std::vector<const char*> lines;
+    for (auto _ : state) {
+        size_t used = 0;
+        for (const std::string* name : {&pair->a, &pair->b}) {
+            FILE* in = std::fopen(name->c_str(), "rb");
+            used += std::fread(buffer.data() + used, 1, buffer.size() - used, in);
+            std::fclose(in);
+        }
+        lines.clear();
+        const char* end = buffer.data() + used;
+        for (const char* p = buffer.data(); p < end;) {
+            lines.push_back(p);
+            const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+            p = lf ? static_cast<const char*>(lf) + 1 : end;
+        }
+        benchmark::DoNotOptimize(lines.data());
+    }
+}
+
 // Both files read line by line into strings: what a plain text-reading program costs.
 void BM_LineRead(benchmark::State& state, const PairFiles* pair) {
     for (auto _ : state) {
@@ -118,8 +145,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 times[run.run_name.str()] = run.GetAdjustedRealTime();
     }
     void printRatios() const {
-        std::printf("\n%-16s %12s %12s %12s %12s\n", "pair", "diff/tables", "tables/read",
-                    "tables/lines", "tables ms");
+        std::printf("\n%-16s %12s %12s %12s %12s %12s\n", "pair", "diff/tables", "tables/read",
+                    "tables/split", "tables/lines", "tables ms");
         for (const auto& pair : pairFiles()) {
             auto time = [&](const char* what) {
                 auto it = times.find(std::string(what) + "/" + pair.name);
@@ -128,9 +155,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
             double tables = time("CreateTables");
             if (tables == 0)
                 continue;
-            std::printf("%-16s %12.2f %12.2f %12.2f %12.3f\n", pair.name.c_str(),
+            std::printf("%-16s %12.2f %12.2f %12.2f %12.2f %12.3f\n", pair.name.c_str(),
                         time("GnuDiff") / tables, tables / time("PlainRead"),
-                        tables / time("LineRead"), tables);
+                        tables / time("LineSplit"), tables / time("LineRead"), tables);
         }
         std::printf("\n%-16s %12s %12s %12s\n", "merge", "two-way ms", "three-way ms", "three/two");
         for (const auto& set : mergeFiles()) {
@@ -153,13 +180,16 @@ int main(int argc, char** argv) {
     auto dir =
         std::filesystem::temp_directory_path() / ("vxmerge-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    for (const auto& pair : StandardFilePairs()) {
+    std::vector<FilePair> pairs = StandardFilePairs();
+    pairs.push_back(SqlInsertPair(20000));
+    for (const auto& pair : pairs) {
         PairFiles written{pair.name, (dir / (pair.name + ".a")).string(),
                           (dir / (pair.name + ".b")).string(), ""};
         writeFile(written.a, pair.a);
         writeFile(written.b, pair.b);
-        std::printf("%-16s A %6d lines, B %6d lines\n", pair.name.c_str(), CountLines(pair.a),
-                    CountLines(pair.b));
+        std::printf("%-16s A %7d lines, B %7d lines, %6.1f MB\n", pair.name.c_str(),
+                    CountLines(pair.a), CountLines(pair.b),
+                    static_cast<double>(pair.a.size() + pair.b.size()) / 1e6);
         pairFiles().push_back(written);
     }
     for (const auto& set : ThreeWayFileSets()) {
@@ -191,6 +221,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("GnuDiff/" + pair.name).c_str(), BM_GnuDiff, &pair)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("PlainRead/" + pair.name).c_str(), BM_PlainRead, &pair)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("LineSplit/" + pair.name).c_str(), BM_LineSplit, &pair)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("LineRead/" + pair.name).c_str(), BM_LineRead, &pair)
             ->Unit(benchmark::kMillisecond);

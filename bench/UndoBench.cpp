@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
     auto dir =
         std::filesystem::temp_directory_path() / ("vxmerge-undo-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    for (const auto& pair : StandardFilePairs()) {
+    for (const auto& pair : StandardFilePairs(65000)) {
         if (CountLines(pair.a) + CountLines(pair.b) < 60000)
             continue;
         PairFiles written{pair.name, (dir / (pair.name + ".a")).string(),

@@ -1,13 +1,16 @@
 // libFuzzer target for the comparison: builds the line tables from two files and an options record
-// taken from the input, and checks the tables after every step (support/TableInvariants.h).
+// taken from the input, and checks the tables (and the changed lines after the build) after every
+// step (support/TableInvariants.h).
 //
 // Input encoding:
 //   byte 0   option bits: 0x01 ignore leading blanks, 0x02 ignore trailing blanks, 0x04 ignore all
 //            blanks, 0x08 case-sensitive, 0x10 interleave unique lines; 0x20 adds 2 to the
-//            leading-blanks field (the stored value 2 or 3 must leave the option off)
+//            leading-blanks field (the stored value 2 or 3 must leave the option off); 0x40 reads
+//            file A from /dev/null, 0x80 file B (their bytes in the input are then left out)
 //   byte 1   tab width (cbTab) as a signed byte; 127 stands for INT32_MAX, -128 for INT32_MIN
 //   then     file A's bytes, the separator "<<B>>", file B's bytes
-// Without a separator file B is empty. A second separator ends file B; the bytes after it are the
+// Without a separator file B is empty. An empty file, /dev/null and a file that starts with a
+// Ctrl-Z have no lines. A second separator ends file B; the bytes after it are the
 // steps on the composite, one after another, each at least four bytes (missing bytes count as 0):
 //   byte 0   bits 0-4 the operation (modulo 20): 0-3 include block, line, file A, file B;
 //            4-7 exclude block, line, file A, file B; 8, 9 toggle block, line; 10-12 mark block,
@@ -45,6 +48,7 @@ constexpr std::string_view kSeparator = "<<B>>";
 struct FuzzInput {
     userOptions options = DefaultUserOptions();
     std::string_view fileA, fileB, steps;
+    bool nullA = false, nullB = false; // the file is /dev/null
 };
 
 FuzzInput Decode(const uint8_t* data, size_t size) {
@@ -72,6 +76,12 @@ FuzzInput Decode(const uint8_t* data, size_t size) {
     input.fileB = rest.substr(0, at);
     if (at != std::string_view::npos)
         input.steps = rest.substr(at + kSeparator.size());
+    input.nullA = (bits & 0x40) != 0;
+    input.nullB = (bits & 0x80) != 0;
+    if (input.nullA)
+        input.fileA = {};
+    if (input.nullB)
+        input.fileB = {};
     return input;
 }
 
@@ -106,8 +116,6 @@ class Files {
         if (!mkdtemp(pattern.data()))
             Fail("cannot make a directory at " + pattern);
         dir_ = pattern;
-        files[FILE_A] = dir_ + "/a.txt";
-        files[FILE_B] = dir_ + "/b.txt";
     }
     ~Files() {
         std::error_code ignored;
@@ -116,7 +124,11 @@ class Files {
     Files(const Files&) = delete;
     Files& operator=(const Files&) = delete;
 
-    static void Write(FileNumber which, std::string_view bytes) {
+    // Writes the input file `which` and names it in files[], or names /dev/null when `null`.
+    void Write(FileNumber which, std::string_view bytes, bool null) const {
+        files[which] = null ? "/dev/null" : dir_ + (which == FILE_A ? "/a.txt" : "/b.txt");
+        if (null)
+            return;
         FILE* out = std::fopen(files[which].c_str(), "wb");
         if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
             std::fclose(out) != 0)
@@ -612,16 +624,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static MergeEngine engine;
     const FuzzInput input = Decode(data, size);
     uoUserOptions = input.options;
-    Files::Write(FILE_A, input.fileA);
-    Files::Write(FILE_B, input.fileB);
+    directory.Write(FILE_A, input.fileA, input.nullA);
+    directory.Write(FILE_B, input.fileB, input.nullB);
 
-    // Step 1: build. It fails exactly for an empty file (nothing before its first Ctrl-Z) and for
-    // too many lines, and then leaves a failure text.
+    // Step 1: build. It fails exactly for more lines than a line index numbers, and then leaves a
+    // failure text. A file with no lines (empty, /dev/null, or nothing before its first Ctrl-Z) is
+    // built like any other.
     const int64_t linesA = CountLines(input.fileA);
     const int64_t linesB = CountLines(input.fileB);
-    const bool empty = input.fileA.empty() || input.fileA[0] == CTRL_Z || input.fileB.empty() ||
-                       input.fileB[0] == CTRL_Z;
-    const bool buildable = !empty && linesA + linesB < kMaxLines;
+    const bool buildable = linesA + linesB <= kMostLines;
     fTablesValid = false;
     const int built = engine.CreateTables();
     if (built != (buildable ? 1 : 0))
@@ -638,6 +649,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              std::to_string(lNumLines[FILE_B]));
     Check("build", CheckTableInvariants());
     Check("build", CheckFreshBuild());
+    Check("build", CheckChangedLines());
     fCompositeChanged = false;
 
     // The saved bytes of the fresh composite, then the steps, each followed by the table

@@ -5,6 +5,7 @@ the composite)."""
 import os
 
 LEADING, TRAILING, ALL, CASE, INTERLEAVE, LEADING_2 = 0x01, 0x02, 0x04, 0x08, 0x10, 0x20
+NULL_A, NULL_B = 0x40, 0x80  # the file is /dev/null
 
 
 def seed(options, tab, a, b):
@@ -49,6 +50,10 @@ SEEDS = {
     "nul-bytes-all-blanks": seed(ALL, 4, b"a\0b\n\0\n\0\0\n", b"ab\n\n \0 \n"),
     "long-lines": seed(0, 8, b"x" * 600 + b"1\nshort\n" + b"\t" * 70 + b"\n",
                        b"x" * 600 + b"2\nshort\n" + b"y" * 520),
+    "long-lines-shared-start": seed(TRAILING, 4,
+                                    lines(*[b"p" * 600 + b"%d" % i for i in range(20)]),
+                                    lines(*[b"p" * 600 + b"%d " % i for i in range(0, 20, 3)])
+                                    + b"p" * 600),
     "long-lines-cr": seed(CASE, 1, b"\r" + b"s" * 511 + b"ax\n", b"s" * 511 + b"Ay\n"),
     "blank-only-lines": seed(LEADING | TRAILING, 4, b" \n\t\n\n  \t \n\x0b\n", b"\n \n\t\t\n"),
     "blank-only-all": seed(ALL, 4, b" \n\t\n\n  \t \n", b"\n\r\n\x01\x02\n"),
@@ -68,6 +73,17 @@ SEEDS = {
     "tabs-huge": seed(0, 127, b"\t\t\n", b"a\n"),
     "empty-a": seed(0, 4, b"", b"b\n"),
     "empty-b": seed(0, 4, b"a\n\x1a", b"\x1ab\n"),
+    "empty-both": seed(0, 4, b"", b""),
+    "dev-null-a": seed(NULL_A, 4, b"", lines(b"int main()", b"{", b"}")),
+    "dev-null-both": seed(NULL_A | NULL_B, 4, b"ignored\n", b"ignored\n"),
+    "steps-no-lines": with_steps(
+        seed(NULL_B, 4, lines(b"a", b"b", b"c"), b""),
+        step(EXC_A, 0), step(INC_LINE | SHOWN, 1), step(UNDO), step(ADD, 0, 0, b"n\n"),
+        step(TOG_BLOCK, 1), step(UNDO), step(UNDO), step(REDO)),
+    "steps-empty-composite": with_steps(
+        seed(0, 4, b"", b"\x1a"),
+        step(EXC_BLOCK, 0), step(ADD, 0, 0, b"x\ny"), step(EDIT, 1, 0, b"z"), step(MARK_ALL),
+        step(UNDO), step(UNDO), step(EXC_LINE), step(REDO)),
     "steps-reserved": seed(0, 4, b"a\nb\n", b"b\nc\n") + b"<<B>>" + b"\x00\x01\x02",
     "steps-exclude-blocks": with_steps(
         seed(0, 4, lines(b"a", b"m", b"n", b"b", b"o"), lines(b"m", b"n", b"c", b"o", b"d")),

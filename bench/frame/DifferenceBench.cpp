@@ -4,9 +4,9 @@
 // (16 ms) and against the paint alone; and the longest press there is, one that walks the whole
 // composite and finds nothing.
 //
-// The two files hold 65,000 lines together, near the 65,535 that one comparison takes, and
-// matched lines count in both; so the differences are long: 1,000 segments, each one matched line
-// followed by 32 lines only in file A and 31 only in file B, make 1,000 differences of 63 lines.
+// The two files hold 65,000 lines together, and matched lines count in both; so the differences
+// are long: 1,000 segments, each one matched line followed by 32 lines only in file A and 31 only
+// in file B, make 1,000 differences of 63 lines.
 // A press walks the rest of the difference it starts in and the matched line after it.
 #include "merge/engine/Differences.h"
 #include "merge/engine/LineTables.h"

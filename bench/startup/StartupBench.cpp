@@ -26,7 +26,7 @@ std::filesystem::path workDir() {
     static const std::filesystem::path dir = [] {
         auto d = std::filesystem::temp_directory_path() / "vxmerge-startup-bench";
         std::filesystem::create_directories(d / "config");
-        for (const FilePair& pair : StandardFilePairs()) {
+        for (const FilePair& pair : StandardFilePairs(65000)) {
             if (pair.name != "edited-65k")
                 continue;
             std::ofstream(d / "a.txt", std::ios::binary) << pair.a;

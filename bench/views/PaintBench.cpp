@@ -169,15 +169,22 @@ void BM_PaintChangedNewPage(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintChangedNewPage)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration for the ratio.
+// Keeps each benchmark's real and CPU time per iteration for the ratios: the median when it is
+// repeated (--benchmark_repetitions), else its one run. On a machine busy with other work the
+// CPU times are the steadier figure.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
+            times[run.run_name.str()] = run.GetAdjustedRealTime();
+            cpuTimes[run.run_name.str()] = run.GetAdjustedCPUTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+    std::map<std::string, double> cpuTimes;
 };
 } // namespace
 
@@ -198,18 +205,19 @@ int main(int argc, char** argv) {
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&reporter](const std::string& on, const std::string& off) {
-        const double offTime = reporter.times[off];
-        return offTime > 0 ? reporter.times[on] / offTime : 0.0;
+    auto ratio = [](std::map<std::string, double>& times, const std::string& on,
+                    const std::string& off) {
+        return times[off] > 0 ? times[on] / times[off] : 0.0;
     };
     if (reporter.times.count("BM_PaintChangedPage/1/0")) {
-        std::printf("changed lines, differences shown / not shown: page at the top %.2f, at the "
-                    "end %.2f, a new page at every paint %.2f\n",
-                    ratio("BM_PaintChangedPage/1/0", "BM_PaintChangedPage/0/0"),
-                    ratio("BM_PaintChangedPage/1/1", "BM_PaintChangedPage/0/1"),
-                    ratio("BM_PaintChangedNewPage/1", "BM_PaintChangedNewPage/0"));
-        std::printf("changed lines, page at the end / page at the top, differences shown: %.2f\n",
-                    ratio("BM_PaintChangedPage/1/1", "BM_PaintChangedPage/1/0"));
+        for (auto* times : {&reporter.times, &reporter.cpuTimes}) {
+            std::printf("changed lines, differences shown / not shown (%s time): page at the top "
+                        "%.2f, at the end %.2f, a new page at every paint %.2f\n",
+                        times == &reporter.times ? "real" : "CPU",
+                        ratio(*times, "BM_PaintChangedPage/1/0", "BM_PaintChangedPage/0/0"),
+                        ratio(*times, "BM_PaintChangedPage/1/1", "BM_PaintChangedPage/0/1"),
+                        ratio(*times, "BM_PaintChangedNewPage/1", "BM_PaintChangedNewPage/0"));
+        }
     }
     const double top = reporter.times["BM_PaintCompositeTop"];
     const double end = reporter.times["BM_PaintCompositeEnd"];

@@ -23,7 +23,7 @@ int main(int argc, char **argv)
     int i;
 
     for (i = 1; i < argc; i++) {
-        FILE *in = fopen(argv[i], "r");
+        FILE *in = fopen(argv[i], "rb");
         if (in == NULL) {
             perror(argv[i]);
             status = EXIT_FAILURE;

@@ -22,7 +22,8 @@ int main(int argc, char **argv)
             perror(argv[i]);
             continue;
         }
-        printf("%8ld %s\n", count_lines(in), argv[i]);
+        long lines = count_lines(in);
+        printf("%8ld %s\n", lines, argv[i]);
         fclose(in);
     }
     return 0;

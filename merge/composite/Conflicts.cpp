@@ -5,8 +5,8 @@
 ConflictTable conflicts;
 
 namespace {
-constexpr int STR_ONE_CONFLICT = 165;
-constexpr int STR_CONFLICTS = 166;
+constexpr int STR_ONE_CONFLICT = 183;
+constexpr int STR_CONFLICTS = 184;
 } // namespace
 
 void ConflictTable::clear() {

@@ -17,7 +17,7 @@ constexpr std::string_view kLf = "\n";
 
 // Resizes one per-line array to `entries` elements; the old array stays when that fails.
 template <typename T> bool grow(MergeEngine& engine, T*& table, int32_t entries) {
-    void* block = engine.ReallocMemory(table, static_cast<uint32_t>(entries * sizeof(T)));
+    void* block = engine.ReallocMemory(table, static_cast<std::size_t>(entries) * sizeof(T));
     if (!block)
         return false;
     table = static_cast<T*>(block);
@@ -33,6 +33,11 @@ bool growLineTables(MergeEngine& engine, int32_t entries) {
 // A block of `size` bytes for new text and room in the tables for `lines` more lines; null after
 // the allocation box, with the tables unchanged in content.
 char* newTextBlock(MergeEngine& engine, uint32_t size, int32_t lines) {
+    // Every line index must fit a LineIndex.
+    if (lines > INT32_MAX - ltFreeIndex) {
+        engine.outOfMemory();
+        return nullptr;
+    }
     auto* block = static_cast<char*>(engine.AllocMemory(size));
     if (!block)
         return nullptr;

@@ -364,7 +364,7 @@ bool FileDialog::enter(QListWidget* list) {
     if (pathA == pathB)
         return false;
     for (const std::string& path : {pathA, pathB}) {
-        if (IsOtherThanRegularFile(path)) {
+        if (IsUncomparableKind(path)) {
             warn(GetMessage(1, {path}), 0);
             return false;
         }

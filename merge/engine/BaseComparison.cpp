@@ -15,7 +15,7 @@
 namespace {
 constexpr int MSG_CANNOT_OPEN = 1;
 constexpr int MSG_CANNOT_READ = 2;
-constexpr int STR_TOO_MANY_LINES = 90;
+constexpr int STR_NO_MEMORY = 91;
 constexpr int64_t kMaxFileLength = 0x7FFFFFFE;
 
 // The per-line arrays and counters of one comparison, owned here.
@@ -182,20 +182,19 @@ bool MergeEngine::CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& ali
     if (!readBase(baseFile, base))
         return false;
     // Every base line holds at least a line feed, but the last.
-    const auto baseLines = std::min<size_t>(std::count(base.begin(), base.end(), '\n') + 1,
-                                            static_cast<size_t>(kMaxLines));
+    const auto baseLines = static_cast<size_t>(std::count(base.begin(), base.end(), '\n')) + 1;
     const LineIndex nA = lNumLines[FILE_A];
     const LineIndex nB = lNumLines[FILE_B];
+    if (baseLines + static_cast<size_t>(std::max(nA, nB)) > static_cast<size_t>(kMostLines)) {
+        SetWriteLine(LoadString(STR_NO_MEMORY));
+        return false;
+    }
     char** sidePchLine = pchLine;
     const uint32_t* sideHash = ulLineHash;
 
     OwnTables own(baseLines + static_cast<size_t>(std::max(nA, nB)) + 1);
     InstalledTables installed(own);
     const LineIndex nBase = MakeHashValues(base.data(), 1);
-    if (nBase >= kMaxLines) {
-        SetWriteLine(LoadString(STR_TOO_MANY_LINES));
-        return false;
-    }
     // Each side after the base, with the line starts and hashes it already has.
     auto compare = [&](LineIndex first, LineIndex nSide) {
         std::copy_n(sidePchLine + first, nSide, pchLine + nBase + 1);

@@ -1,11 +1,14 @@
 #include "merge/engine/ChangedLines.h"
 
 #include "merge/engine/InnerDifferences.h"
+#include "merge/engine/MergeEngine.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/toolkit/LineColumns.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 // A comparison kept for a pair, by its line of file A.
@@ -21,7 +24,10 @@ struct PairComparison {
 // asked. Many pages of rows fit.
 constexpr std::size_t kKeptComparisons = 4096;
 
-std::vector<LineIndex> pairedInOrder; // by line index of file A and file B: its partner, or 0
+// By line index of file A and file B (0 to pairedLines - 1): its partner in order, or 0. A plain
+// allocation: without the memory there are no changed lines, and nothing else is lost.
+LineIndex* pairedInOrder = nullptr;
+LineIndex pairedLines = 0;
 std::unordered_map<LineIndex, PairComparison> comparisons;
 
 LineColumns columnsOf(LineIndex lt) {
@@ -71,35 +77,63 @@ void compare(PairComparison& pair, LineIndex lineA, LineIndex lineB) {
 }
 } // namespace
 
+// One pass over the composite list. The unique lines of the current run that wait for a partner
+// stand in a queue of their file, linked through their own entries (each holds the next one, 0
+// after the last); only one of the two queues is ever not empty, so the k-th line of file A to
+// arrive meets the k-th of file B. A matched line ends the run: lines still waiting have no
+// partner.
 void PairChangedLines() {
     ForgetChangedLines();
-    pairedInOrder.assign(static_cast<std::size_t>(lTotalLines) + 1, 0);
-    std::vector<LineIndex> uniqueA, uniqueB;
-    auto pairUp = [&] {
-        const std::size_t pairs = std::min(uniqueA.size(), uniqueB.size());
-        for (std::size_t k = 0; k < pairs; ++k) {
-            pairedInOrder[uniqueA[k]] = uniqueB[k];
-            pairedInOrder[uniqueB[k]] = uniqueA[k];
+    pairedInOrder = static_cast<LineIndex*>(
+        std::calloc(static_cast<std::size_t>(lTotalLines) + 1, sizeof(LineIndex)));
+    if (!pairedInOrder)
+        return;
+    pairedLines = lTotalLines + 1;
+    struct Queue {
+        LineIndex head = 0, tail = 0;
+    } waitingA, waitingB;
+    auto arrive = [](LineIndex lt, Queue& own, Queue& other) {
+        if (const LineIndex partner = other.head) {
+            other.head = pairedInOrder[partner];
+            if (other.head == 0)
+                other.tail = 0;
+            pairedInOrder[partner] = lt;
+            pairedInOrder[lt] = partner;
+            return;
         }
-        uniqueA.clear();
-        uniqueB.clear();
+        if (own.tail != 0)
+            pairedInOrder[own.tail] = lt;
+        else
+            own.head = lt;
+        own.tail = lt;
+    };
+    auto endRun = [&waitingA, &waitingB] {
+        for (Queue* queue : {&waitingA, &waitingB}) {
+            for (LineIndex lt = queue->head; lt != 0;)
+                lt = std::exchange(pairedInOrder[lt], 0);
+            *queue = {};
+        }
     };
     for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt]) {
         if (usBackCol[lt] == ROLE_BACK_MATCHED)
-            pairUp();
+            endRun();
+        else if (usLineCol[lt] == ROLE_UNMATCHED && lt <= lNumLines[FILE_A])
+            arrive(lt, waitingA, waitingB);
         else if (usLineCol[lt] == ROLE_UNMATCHED && lt <= lTotalLines)
-            (lt <= lNumLines[FILE_A] ? uniqueA : uniqueB).push_back(lt);
+            arrive(lt, waitingB, waitingA);
     }
-    pairUp();
+    endRun();
 }
 
 void ForgetChangedLines() {
-    pairedInOrder.clear();
+    std::free(pairedInOrder);
+    pairedInOrder = nullptr;
+    pairedLines = 0;
     comparisons.clear();
 }
 
 LineIndex PairedInOrder(LineIndex lt) {
-    if (lt < 1 || static_cast<std::size_t>(lt) >= pairedInOrder.size())
+    if (lt < 1 || lt >= pairedLines)
         return 0;
     return pairedInOrder[lt];
 }

@@ -35,7 +35,8 @@ struct ChangedLine {
 };
 
 // Pairs the unique lines of the composite list as built, in order, and forgets every comparison
-// kept from earlier tables. Needs the composite list and the colour roles; costs one pass.
+// kept from earlier tables. Needs the composite list and the colour roles; costs one pass and one
+// line index a line. Without that memory nothing is paired, silently.
 void PairChangedLines();
 
 // Forgets the pairing and the comparisons (the tables are released).

@@ -4,7 +4,8 @@
 #include "merge/engine/LineTables.h"
 #include "merge/engine/UserOptions.h"
 
-// Only this many counted bytes of a line take part in a comparison.
+// Only this many counted bytes of a line take part in its hash; the byte-wise comparison reads
+// them all.
 constexpr int kCountedBytes = 512;
 
 // A blank is any byte from 0x00 to 0x20: space, tab, CR, LF and the other control bytes.

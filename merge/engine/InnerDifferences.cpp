@@ -180,8 +180,9 @@ template <typename Equal> bool commonPairs(int32_t n, int32_t m, Equal equal, Pa
 // else the whole stretch.
 void compareStretch(Side& a, uint32_t firstA, uint32_t lastA, Side& b, uint32_t firstB,
                     uint32_t lastB) {
-    const auto [beginA, endA] = a.places(firstA, lastA);
-    const auto [beginB, endB] = b.places(firstB, lastB);
+    // Plain names rather than structured bindings: clang before 16 cannot capture those.
+    const uint32_t beginA = a.places(firstA, lastA).first, endA = a.places(firstA, lastA).second;
+    const uint32_t beginB = b.places(firstB, lastB).first, endB = b.places(firstB, lastB).second;
     const auto n = static_cast<int32_t>(endA - beginA);
     const auto m = static_cast<int32_t>(endB - beginB);
     Pairs pairs;

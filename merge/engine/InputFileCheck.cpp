@@ -8,8 +8,11 @@
 namespace {
 constexpr int MSG_CANNOT_OPEN = 1;
 constexpr int MSG_CANNOT_READ = 2;
-constexpr int MSG_EMPTY = 6;
 } // namespace
+
+bool IsNullDevice(const std::string& fileName) {
+    return fileName == "/dev/null";
+}
 
 int InputFileProblem(const std::string& fileName) {
     TRACE_FUNCTION("InputFileProblem(const std::string&)");
@@ -21,13 +24,13 @@ int InputFileProblem(const std::string& fileName) {
         return MSG_CANNOT_OPEN;
     char first = 0;
     bool failed = false;
-    uint64_t bytesRead = length > 0 ? stream.read(&first, 1, failed) : 0;
-    if (failed)
-        return MSG_CANNOT_READ;
-    return IsEmptyText(&first, bytesRead) ? MSG_EMPTY : 0;
+    if (length > 0)
+        stream.read(&first, 1, failed);
+    return failed ? MSG_CANNOT_READ : 0;
 }
 
-bool IsOtherThanRegularFile(const std::string& fileName) {
+bool IsUncomparableKind(const std::string& fileName) {
     struct stat status;
-    return ::stat(fileName.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+    return ::stat(fileName.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+           !IsNullDevice(fileName);
 }

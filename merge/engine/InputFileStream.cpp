@@ -1,5 +1,7 @@
 #include "merge/engine/InputFileStream.h"
 
+#include "merge/engine/InputFileCheck.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +14,8 @@ bool InputFileStream::open(const std::string& fileName) {
     if (fd < 0)
         return false;
     struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(fd, &status) != 0 ||
+        !(S_ISREG(status.st_mode) || (S_ISCHR(status.st_mode) && IsNullDevice(fileName)))) {
         ::close(fd);
         return false;
     }

@@ -12,7 +12,8 @@ class InputFileStream {
     InputFileStream(const InputFileStream&) = delete;
     InputFileStream& operator=(const InputFileStream&) = delete;
 
-    // Opens a regular file for reading; false for a missing, unreadable or non-regular file.
+    // Opens a regular file, or /dev/null (a file with no bytes), for reading; false for a
+    // missing, unreadable or other non-regular file.
     bool open(const std::string& fileName);
     bool isOpen() const { return fd_ >= 0; }
     // Length in bytes found by seeking to the end (and back to the start); -1 on failure.

@@ -13,7 +13,7 @@ class CountedBytes {
           fAll_(rules.fAll), fCase_(rules.fCase) {}
 
     int next() {
-        while (!ended_ && counted_ < kCountedBytes) {
+        while (!ended_) {
             const unsigned char c = *p_;
             if (c == CTRL_Z)
                 break;
@@ -21,7 +21,6 @@ class CountedBytes {
             ended_ = c == '\n';
             if (c == '\r' || (fAll_ && isBlank(c)))
                 continue;
-            ++counted_;
             return folded(c, fCase_);
         }
         return -1;
@@ -39,7 +38,6 @@ class CountedBytes {
     const unsigned char* p_;
     bool fAll_, fCase_;
     bool ended_ = false;
-    int counted_ = 0;
 };
 
 // Same raw bytes up to and including the line end: the same line under any options.
@@ -72,4 +70,25 @@ bool IdenticalText(LineIndex x, LineIndex y) {
         if (ca == -1)
             return true;
     }
+}
+
+uint32_t TailDigest(LineIndex lt) {
+    // A line of at most 512 bytes (the last line of a file has no span) has no more counted ones.
+    const int64_t span = LineSpan(lt);
+    if (span >= 0 && span <= kCountedBytes)
+        return 0;
+    const CountingRules rules = CountingRules::FromOptions();
+    const bool trailingCount = !rules.fTrailing || rules.fAll;
+    CountedBytes bytes(pchLine[lt], rules);
+    int counted = 0;
+    while (counted < kCountedBytes && bytes.next() != -1)
+        ++counted;
+    // FNV-1a over the rest; under "ignore trailing blanks" the value after the last non-blank.
+    uint32_t digest = 0x811C9DC5u, kept = 0;
+    for (int c; (c = bytes.next()) != -1;) {
+        digest = (digest ^ static_cast<uint32_t>(c)) * 0x01000193u;
+        if (trailingCount || !isBlank(static_cast<unsigned char>(c)))
+            kept = digest;
+    }
+    return kept;
 }

@@ -52,6 +52,11 @@ void link(LineIndex first, LineIndex second) {
 
 // After this pass a hash that occurs exactly once in each file is a pair; every other repeated
 // hash is one chain of all its lines in ascending order.
+//
+// A line's hash covers its first 512 counted bytes only. Lines that share those and differ after
+// them would all probe the same run of buckets, each compared byte by byte with every one before
+// it, so the hash of a longer line first takes in the digest of the rest (TailDigest): from here
+// on ulLineHash tells such lines apart as well, and equal texts still have equal values.
 void MergeEngine::ChainIdenticalLines() {
     TRACE_FUNCTION("MergeFrame::ChainIdenticalLines()");
     const LineIndex nA = lNumLines[FILE_A];
@@ -65,7 +70,8 @@ void MergeEngine::ChainIdenticalLines() {
         ltLinePrev[i] = ltLineNext[i] = 0;
         ltLinePair[i] = 0;
 
-        const uint32_t h = ulLineHash[i];
+        const uint32_t h = ulLineHash[i] ^ TailDigest(i);
+        ulLineHash[i] = h;
         uint32_t bucket = modN(h);
         while (HashTable[bucket] != 0 && !identical(HashTable[bucket], i, h))
             bucket = bucket + 1 == static_cast<uint32_t>(N) ? 0 : bucket + 1;
@@ -136,7 +142,10 @@ void MergeEngine::MatchDuplicates() {
     const LineIndex nA = lNumLines[FILE_A];
     const LineIndex N = lTotalLines;
     constexpr LineIndex kUnknown = -1;
-    std::vector<LineIndex> firstB(static_cast<std::size_t>(nA) + 1, kUnknown);
+    std::vector<LineIndex> firstB;
+    firstB.reserve(static_cast<std::size_t>(nA) + 1);
+    PrefaultBlock(firstB.data(), firstB.capacity() * sizeof(LineIndex));
+    firstB.assign(static_cast<std::size_t>(nA) + 1, kUnknown);
     for (LineIndex i = 1; i <= N; ++i) {
         const LineIndex s = ltLineNext[i];
         if (ltLinePair[i] != 0 || s == 0)
@@ -159,5 +168,35 @@ void MergeEngine::MatchDuplicates() {
         }
         if (s <= nA)
             firstB[s] = following;
+    }
+}
+
+// Why pairing in place is exact: every text occurs at the same places in both files. A text that
+// occurs once in each is a unique pair of two lines in the same place; every other line is
+// reached by the expansion that starts before the first lines and goes on from each pair, which
+// pairs neighbours in place until it meets a line already paired (again in place). So all lines
+// are paired in place, no chain link is left, and the roles are those the first pass gives.
+bool MergeEngine::LinesAlikeInPlace() {
+    const LineIndex nA = lNumLines[FILE_A];
+    if (lNumLines[FILE_B] != nA)
+        return false;
+    for (LineIndex i = 1; i <= nA; ++i)
+        if (ulLineHash[i] != ulLineHash[nA + i])
+            return false;
+    for (LineIndex i = 1; i <= nA; ++i)
+        if (!IdenticalText(i, nA + i))
+            return false;
+    return true;
+}
+
+void MergeEngine::PairInPlace() {
+    TRACE_FUNCTION("MergeFrame::PairInPlace()");
+    const LineIndex nA = lNumLines[FILE_A];
+    for (LineIndex i = 1; i <= nA; ++i) {
+        ltLinePrev[i] = ltLineNext[i] = ltLinePrev[nA + i] = ltLineNext[nA + i] = 0;
+        usLineCol[i] = usLineCol[nA + i] = ROLE_UNMATCHED;
+        usBackCol[i] = ROLE_BACK_A;
+        usBackCol[nA + i] = ROLE_BACK_B;
+        pair(i, nA + i);
     }
 }

@@ -1,5 +1,6 @@
 #include "merge/engine/LineTables.h"
 
+#include <algorithm>
 #include <cstring>
 
 char* pchMemBase = nullptr;
@@ -19,7 +20,7 @@ LineIndex* HashTable = nullptr;
 int32_t lNumLines[3] = {0, 0, 0};
 int32_t lTotalLines = 0;
 LineIndex ltFreeIndex = 0;
-uint32_t ulCompositeLength = 0;
+uint64_t ulCompositeLength = 0;
 int32_t lExcluded = 0;
 uint32_t ulExcludedMarked = 0;
 uint32_t ulIncludedMarked = 0;
@@ -37,6 +38,13 @@ bool fNoLogo = false;
 bool fReplace = false;
 std::string baseFile;
 bool fAuto = false;
+
+int32_t LineNumberWidth() {
+    int32_t width = 5;
+    for (int32_t n = std::max(lNumLines[FILE_A], lNumLines[FILE_B]) / 100000; n > 0; n /= 10)
+        ++width;
+    return width;
+}
 
 void SetWriteLine(const std::string& text) {
     std::size_t n = text.size() < kWriteLineSize - 1 ? text.size() : kWriteLineSize - 1;

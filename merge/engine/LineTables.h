@@ -18,7 +18,9 @@ using LineIndex = int32_t;
 enum FileNumber : uint8_t { FILE_A = 0, FILE_B = 1, COMPOSITE = 2 };
 
 constexpr char CTRL_Z = 0x1A;
-constexpr int32_t kMaxLines = 65536; // lTotalLines stays below this
+// The most lines file A and file B may hold together: every line index, ltFreeIndex included,
+// must fit a LineIndex. The tables are sized from the files, so memory runs out long before.
+constexpr int64_t kMostLines = INT32_MAX - 1;
 constexpr int kWriteLineSize = 4096;
 
 // fFlag bits
@@ -41,8 +43,8 @@ extern char* pchStartFileB;               // where file B begins inside pchMemBa
 extern std::vector<char*> pchAddedBlocks; // text blocks of lines added while editing
 
 // Per-line arrays
-extern char** pchLine;        // start of each line's text (65536 entries)
-extern uint32_t* ulLineHash;  // each line's hash; only while the tables are built
+extern char** pchLine;        // start of each line's text
+extern uint32_t* ulLineHash;  // each line's hash (^ TailDigest once chained); only while building
 extern LineIndex* ltLinePair; // partner in the other file, 0 if none; 0..lTotalLines only
 extern LineIndex* ltLineNext; // chain of equal hashes while matching, then the composite list
 extern LineIndex* ltLinePrev; // the same, backwards
@@ -55,11 +57,11 @@ extern LineIndex* HashTable;  // hash buckets (lTotalLines of them) while lines 
 extern int32_t lNumLines[3];            // lines of file A, file B and the composite list
 extern int32_t lTotalLines;             // lNumLines[FILE_A] + lNumLines[FILE_B]
 extern LineIndex ltFreeIndex;           // next line index to give out
-extern uint32_t ulCompositeLength;      // size of all text blocks; no composite text is longer
+extern uint64_t ulCompositeLength;      // size of all text blocks; no composite text is longer
 extern int32_t lExcluded;               // composite lines with the excluded bit
 extern uint32_t ulExcludedMarked;       // marked lines that are excluded
 extern uint32_t ulIncludedMarked;       // marked lines that are included
-extern int32_t lMaxLength;              // widest line a view shows, in columns, + 7
+extern int32_t lMaxLength;              // widest line a view shows, in columns, + the prefix
 extern int32_t lMaxLines;               // the larger of the two file line counts
 extern bool fCompositeChanged;          // the composite has unsaved changes
 extern bool fTablesValid;               // the tables are complete and may be used
@@ -87,6 +89,10 @@ inline int64_t LineSpan(LineIndex lt) {
         return -1;
     return next - start;
 }
+
+// Places a line number takes in a view: five, or as many digits as the longer file's line count
+// has (1,000,000 lines: seven).
+int32_t LineNumberWidth();
 
 // Copies `text` into pWriteLine, cut to fit and zero-terminated.
 void SetWriteLine(const std::string& text);

@@ -28,7 +28,7 @@ void MergeEngine::outOfMemory() {
                     .helpId = 91});
 }
 
-void* MergeEngine::AllocMemory(uint32_t ulSize) {
+void* MergeEngine::AllocMemory(std::size_t ulSize) {
     TRACE_FUNCTION("MergeFrame::AllocMemory(unsigned long)");
     void* block = std::malloc(ulSize ? ulSize : 1);
     if (!block)
@@ -38,24 +38,31 @@ void* MergeEngine::AllocMemory(uint32_t ulSize) {
 
 // A large block is fresh memory the kernel hands out a page at a time, on the first touch of
 // each. For a block about to be written from end to end, asking for its pages in one call is
-// cheaper. Only a hint: where the kernel cannot, the pages come on first touch as before.
+// cheaper, and asking for huge pages (2 MB where the kernel offers them on request) cheaper still:
+// a page fault, and under virtualisation a fault of the host as well, for every 2 MB rather than
+// every 4 KB. Reading 40 MB into fresh memory took 500 ms in 4 KB pages on the virtual machine
+// where this was measured, 60 ms in huge pages. Only hints: where the kernel cannot, the pages
+// come on first touch as before.
 void PrefaultBlock(void* block, std::size_t size) {
-#ifdef MADV_POPULATE_WRITE
     constexpr std::size_t kWorthIt = 64 * 1024;
     if (!block || size < kWorthIt)
         return;
     static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(page - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#else
-    (void)block;
-    (void)size;
+    if (end <= start)
+        return;
+#ifdef MADV_HUGEPAGE
+    constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+    if (end - start >= kHugePage)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 #endif
 }
 
-void* MergeEngine::ReallocMemory(void* address, uint32_t ulSize) {
+void* MergeEngine::ReallocMemory(void* address, std::size_t ulSize) {
     TRACE_FUNCTION("MergeFrame::ReallocMemory(void*,unsigned long)");
     void* block = std::realloc(address, ulSize ? ulSize : 1);
     if (!block)

@@ -33,28 +33,55 @@ class MergeEngine {
 
     // --- Memory (Memory.cpp) ---
     // A new block of ulSize bytes, or null after the out-of-memory box.
-    void* AllocMemory(uint32_t ulSize);
+    void* AllocMemory(std::size_t ulSize);
     // Resizes `address` keeping its contents; null after the out-of-memory box, the old block
     // then stays valid.
-    void* ReallocMemory(void* address, uint32_t ulSize);
+    void* ReallocMemory(void* address, std::size_t ulSize);
+    // The out-of-memory box, for an action that needs more than can be had (also more lines than
+    // a line index can number).
+    void outOfMemory();
+    // Bytes of the per-line tables that the last build allocated, the tables it releases again
+    // before it ends included (the text block not). Grows with the lines of the two files: a
+    // pair of small files costs little.
+    std::size_t TableBytes() const { return tableBytes; }
     // Releases the text blocks and every per-line array; safe when nothing was built.
     void ReleaseMemory();
 
     // --- Reading and hashing (ReadingAndHashing.cpp) ---
-    // Opens fileName on `stream`; its length, or 0 with the failure text in pWriteLine.
-    uint32_t OpenFile(const std::string& fileName, InputFileStream& stream);
+    // Opens fileName on `stream`; its length (0 for an empty file or /dev/null), or -1 with the
+    // failure text in pWriteLine.
+    int64_t OpenFile(const std::string& fileName, InputFileStream& stream);
     // Reads *pulFileLength bytes to pchStartMem, closes the stream and makes sure the text ends
-    // in a Ctrl-Z (adding 1 to *pulFileLength when one is appended). False with the failure text.
+    // in a Ctrl-Z (adding 1 to *pulFileLength when one is appended). A text that is empty or
+    // starts with a Ctrl-Z has no lines. False with the failure text.
     bool ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t* pulFileLength,
                   const std::string& fileName);
+    // Number of lines of the text at pchChar, which ends at its first Ctrl-Z: exactly the lines
+    // MakeHashValues stores.
+    static int64_t CountLines(const char* pchChar);
+    // True when the texts at x and y, each up to its first Ctrl-Z, are the same bytes.
+    static bool SameBytes(const char* x, const char* y);
+    // For two files of the same bytes: fills pchLine for the lines of both, without hashes, and
+    // returns the number of lines of each.
+    LineIndex SplitLines(char* pchChar);
     // Splits the text at pchChar into lines numbered from ltIndex, fills pchLine and ulLineHash
-    // and returns the index of the last line stored (65536 when the tables ran out of room).
+    // and returns the index of the last line stored (ltIndex - 1 for a text with no lines). The
+    // tables must have room for every line CountLines counts.
     LineIndex MakeHashValues(char* pchChar, LineIndex ltIndex);
 
     // --- Line matching (LineMatching.cpp) ---
     void ChainIdenticalLines();
     void ExpandUniquePairs();
     void MatchDuplicates();
+    // True when file A and file B have as many lines and each line of file A is the same line as
+    // the line of file B in its place (under the options); needs ulLineHash.
+    static bool LinesAlikeInPlace();
+    // What the three passes give such files, without them: every line paired with the line in
+    // its place, roles and links as the passes leave them.
+    void PairInPlace();
+    // Whether a build may take the ways round matching that give the same tables (files alike
+    // line for line); tests turn them off to compare with the full matching.
+    bool fShortcuts = true;
 
     // --- Table building (TableBuilding.cpp) ---
     // Builds (fsTableAction 3) and posts UM_TABLES_MADE or UM_FAIL; does nothing when closing.
@@ -69,8 +96,8 @@ class MergeEngine {
     // Reads baseFile and compares file A and file B each with it by the passes above, on tables of
     // their own; the program-wide tables are as they were afterwards. Needs the line starts and
     // hashes of file A and file B (CreateTables' step 4). False with the failure text in
-    // pWriteLine when the base cannot be opened or read or has 65536 lines or more; an empty base
-    // has no lines.
+    // pWriteLine when the base cannot be opened or read or has more lines than a line index can
+    // number; an empty base has no lines.
     bool CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& alignB);
 
     // --- Composite (merge/composite/CompositeConstruction.cpp) ---
@@ -151,6 +178,10 @@ class MergeEngine {
     virtual void repaintView() {}
 
   private:
-    void outOfMemory();
     void showChangedState();
+    // A per-line table of `entries` elements of `size` bytes, counted in tableBytes: through
+    // AllocMemory when `withBox`, else a plain allocation that fails silently.
+    void* allocTable(std::size_t entries, std::size_t size, bool withBox);
+
+    std::size_t tableBytes = 0;
 };

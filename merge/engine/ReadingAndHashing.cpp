@@ -1,6 +1,5 @@
 // Loading a file into the text block and giving every line its hash.
 #include "merge/engine/CountingRules.h"
-#include "merge/engine/InputFileCheck.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/toolkit/MessageCatalog.h"
 #include "merge/toolkit/Trace.h"
@@ -9,10 +8,13 @@
 #include <cstring>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 constexpr int MSG_CANNOT_OPEN = 1;
 constexpr int MSG_CANNOT_READ = 2;
-constexpr int MSG_EMPTY = 6;
 
 // Both files and their two terminators must fit a 32-bit length.
 constexpr int64_t kMaxFileLength = 0x7FFFFFFE;
@@ -22,33 +24,27 @@ void failWith(int message, const std::string& fileName) {
 }
 } // namespace
 
-uint32_t MergeEngine::OpenFile(const std::string& fileName, InputFileStream& stream) {
+int64_t MergeEngine::OpenFile(const std::string& fileName, InputFileStream& stream) {
     TRACE_FUNCTION("MergeFrame::OpenFile(char*,ifstream&)");
     if (!stream.open(fileName)) {
         TRACE_TEXT("Open failed.");
         failWith(MSG_CANNOT_OPEN, fileName);
-        return 0;
+        return -1;
     }
     int64_t length = stream.length();
     if (length < 0) {
         TRACE_TEXT("Open failed.");
         stream.close();
         failWith(MSG_CANNOT_OPEN, fileName);
-        return 0;
-    }
-    if (length == 0) {
-        TRACE_TEXT("File is empty.");
-        stream.close();
-        failWith(MSG_EMPTY, fileName);
-        return 0;
+        return -1;
     }
     if (length > kMaxFileLength) {
         TRACE_TEXT("File is too large.");
         stream.close();
         failWith(MSG_CANNOT_READ, fileName);
-        return 0;
+        return -1;
     }
-    return static_cast<uint32_t>(length);
+    return length;
 }
 
 bool MergeEngine::ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t* pulFileLength,
@@ -66,15 +62,10 @@ bool MergeEngine::ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t*
         *pulFileLength = static_cast<uint32_t>(bytesRead);
     stream.close();
     // A Ctrl-Z ends a file's text; a file that had one gives the saved composite one at its end.
+    // A file without bytes, or one that starts with a Ctrl-Z, has no lines.
     if (std::memchr(pchStartMem, CTRL_Z, *pulFileLength))
         fEndsWithCtrlZ = true;
-    // A file that shrank to nothing is as empty as one that starts with a Ctrl-Z.
-    if (IsEmptyText(pchStartMem, *pulFileLength)) {
-        TRACE_TEXT("File is empty");
-        failWith(MSG_EMPTY, fileName);
-        return false;
-    }
-    if (pchStartMem[*pulFileLength - 1] != CTRL_Z) {
+    if (*pulFileLength == 0 || pchStartMem[*pulFileLength - 1] != CTRL_Z) {
         pchStartMem[*pulFileLength] = CTRL_Z;
         *pulFileLength += 1;
     }
@@ -163,22 +154,89 @@ uint32_t withoutTrailingBlanks(const unsigned char* pchStart, const LineHash& li
     return ulHashVal;
 }
 
-// The hash of one line under "ignore all blanks", where trailing blanks cannot matter: its
-// non-blank bytes, the first 512 of them. Leaves pch after the line feed, or on the Ctrl-Z that
-// ends the file.
-uint32_t hashNonBlankBytes(const unsigned char*& pch, const uint32_t* ulRandom, bool fCase) {
+// The hash of one line [pch, pchNext) under "ignore all blanks", where trailing blanks cannot
+// matter: its non-blank bytes, the first 512 of them.
+uint32_t hashNonBlankBytes(const unsigned char* pch, const unsigned char* pchNext,
+                           const uint32_t* ulRandom, bool fCase) {
     uint32_t ulHashVal = 0;
     int usRandomIndex = 0;
-    for (unsigned char c; (c = *pch) != CTRL_Z;) {
-        ++pch;
-        if (!isBlank(c) && usRandomIndex < kCountedBytes)
-            ulHashVal += folded(c, fCase) * ulRandom[usRandomIndex++];
-        if (c == '\n')
-            break;
-    }
+    for (; pch != pchNext && usRandomIndex < kCountedBytes; ++pch)
+        if (!isBlank(*pch))
+            ulHashVal += folded(*pch, fCase) * ulRandom[usRandomIndex++];
     return ulHashVal;
 }
 } // namespace
+
+namespace {
+// Line feeds in [p, p + n): a loop the compiler vectorises, in blocks small enough for a 32-bit
+// count of each.
+__attribute__((target_clones("avx2", "default"))) uint64_t countLineFeeds(const unsigned char* p,
+                                                                          size_t n) {
+    uint64_t total = 0;
+    while (n > 0) {
+        const size_t block = std::min<size_t>(n, size_t{1} << 20);
+        uint32_t count = 0;
+        for (size_t k = 0; k < block; ++k)
+            count += p[k] == '\n';
+        total += count;
+        p += block;
+        n -= block;
+    }
+    return total;
+}
+// Stores the start of each line of [pch, pchEnd) (which is not empty) from pchLine[ltIndex] on
+// and returns the index of the last: the first line starts at pch, every other just after a
+// line feed. Sixteen bytes at a time where the processor has the instructions.
+LineIndex storeLineStarts(const unsigned char* pch, const unsigned char* pchEnd,
+                          LineIndex ltIndex) {
+    pchLine[ltIndex] = const_cast<char*>(reinterpret_cast<const char*>(pch));
+    auto store = [&](const unsigned char* start) {
+        if (start != pchEnd) // a line feed at the very end starts no line
+            pchLine[++ltIndex] = const_cast<char*>(reinterpret_cast<const char*>(start));
+    };
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; pchEnd - pch >= 16; pch += 16) {
+        auto bits = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pch)), lf)));
+        for (; bits != 0; bits &= bits - 1)
+            store(pch + __builtin_ctz(bits) + 1);
+    }
+#endif
+    for (; pch != pchEnd; ++pch)
+        if (*pch == '\n')
+            store(pch + 1);
+    return ltIndex;
+}
+} // namespace
+
+// Every line feed ends a line; text after the last one is one more line.
+// Example: "a\nb" and "a\nb\n" hold two lines each, "" none.
+int64_t MergeEngine::CountLines(const char* pchChar) {
+    const auto* pch = reinterpret_cast<const unsigned char*>(pchChar);
+    const auto* pchCtrlZ = static_cast<const unsigned char*>(rawmemchr(pch, CTRL_Z));
+    const auto length = static_cast<size_t>(pchCtrlZ - pch);
+    const uint64_t lineFeeds = countLineFeeds(pch, length);
+    return static_cast<int64_t>(lineFeeds) + (length > 0 && pchCtrlZ[-1] != '\n' ? 1 : 0);
+}
+
+bool MergeEngine::SameBytes(const char* x, const char* y) {
+    const auto* endX = static_cast<const char*>(rawmemchr(x, CTRL_Z));
+    const auto* endY = static_cast<const char*>(rawmemchr(y, CTRL_Z));
+    return endX - x == endY - y && std::memcmp(x, y, static_cast<size_t>(endX - x)) == 0;
+}
+
+// File B's lines start where file A's do, shifted by the distance between the two texts.
+LineIndex MergeEngine::SplitLines(char* pchChar) {
+    TRACE_FUNCTION("MergeFrame::SplitLines(char*)");
+    const auto* pch = reinterpret_cast<const unsigned char*>(pchChar);
+    const auto* pchCtrlZ = static_cast<const unsigned char*>(rawmemchr(pch, CTRL_Z));
+    const LineIndex lines = pch == pchCtrlZ ? 0 : storeLineStarts(pch, pchCtrlZ, 1);
+    const std::ptrdiff_t toFileB = pchStartFileB - pchMemBase;
+    for (LineIndex lt = 1; lt <= lines; ++lt)
+        pchLine[lines + lt] = pchLine[lt] + toFileB;
+    return lines;
+}
 
 LineIndex MergeEngine::MakeHashValues(char* pchChar, LineIndex ltIndex) {
     TRACE_FUNCTION("MergeFrame::MakeHashValues(char*,long)");
@@ -190,22 +248,21 @@ LineIndex MergeEngine::MakeHashValues(char* pchChar, LineIndex ltIndex) {
     const unsigned char* pch = reinterpret_cast<const unsigned char*>(pchChar);
     // The text always ends in a Ctrl-Z; the first one ends it for the comparison.
     const auto* pchCtrlZ = static_cast<const unsigned char*>(rawmemchr(pch, CTRL_Z));
-    while (pch != pchCtrlZ) {
-        if (ltIndex >= kMaxLines)
-            return kMaxLines;
-        pchLine[ltIndex] = const_cast<char*>(reinterpret_cast<const char*>(pch));
-        pch = rules.skipLeadingBlanks(pch);
+    if (pch == pchCtrlZ)
+        return ltIndex - 1;
+    // First where each line starts, then each line's hash: a line ends where the next starts.
+    const LineIndex ltLast = storeLineStarts(pch, pchCtrlZ, ltIndex);
+    for (LineIndex lt = ltIndex; lt <= ltLast; ++lt) {
+        const auto* pchNext =
+            lt < ltLast ? reinterpret_cast<const unsigned char*>(pchLine[lt + 1]) : pchCtrlZ;
+        pch = rules.skipLeadingBlanks(reinterpret_cast<const unsigned char*>(pchLine[lt]));
         if (rules.fAll) {
-            ulLineHash[ltIndex] = hashNonBlankBytes(pch, ulRandom, rules.fCase);
+            ulLineHash[lt] = hashNonBlankBytes(pch, pchNext, ulRandom, rules.fCase);
         } else {
-            auto* lf = static_cast<const unsigned char*>(std::memchr(pch, '\n', pchCtrlZ - pch));
-            const unsigned char* pchNext = lf ? lf + 1 : pchCtrlZ;
             LineHash line = hashCountedBytes(pch, pchNext, ulRandom, rules.fCase);
-            ulLineHash[ltIndex] =
+            ulLineHash[lt] =
                 rules.fTrailing ? withoutTrailingBlanks(pch, line, ulRandom) : line.ulHashVal;
-            pch = pchNext;
         }
-        ++ltIndex;
     }
-    return ltIndex - 1;
+    return ltLast;
 }

@@ -14,12 +14,15 @@
 
 namespace {
 constexpr int STR_COMPOSITE = 48;
-constexpr int STR_TOO_MANY_LINES = 90;
-
-template <typename T> T* allocPlain(std::size_t entries) {
-    return static_cast<T*>(std::malloc(entries * sizeof(T)));
-}
 } // namespace
+
+void* MergeEngine::allocTable(std::size_t entries, std::size_t size, bool withBox) {
+    const std::size_t bytes = entries * size;
+    void* table = withBox ? AllocMemory(bytes) : std::malloc(bytes ? bytes : 1);
+    if (table)
+        tableBytes += bytes;
+    return table;
+}
 
 void MergeEngine::MakeTables() {
     TRACE_FUNCTION("MergeFrame::MakeTables()");
@@ -46,16 +49,19 @@ int MergeEngine::CreateTables() {
     pWriteLine[0] = '\0';
     fEndsWithCtrlZ = false;
 
-    // 2. Load both files.
+    // 2. Load both files. An empty file, /dev/null or a text that starts with a Ctrl-Z is a file
+    // with no lines: every line of the other file is then unique.
     InputFileStream streamA, streamB;
-    uint32_t ulFileLengthA = OpenFile(files[FILE_A], streamA);
-    if (ulFileLengthA == 0)
+    const int64_t lengthA = OpenFile(files[FILE_A], streamA);
+    if (lengthA < 0)
         return 0;
-    uint32_t ulFileLengthB = OpenFile(files[FILE_B], streamB);
-    if (ulFileLengthB == 0)
+    const int64_t lengthB = OpenFile(files[FILE_B], streamB);
+    if (lengthB < 0)
         return 0;
+    uint32_t ulFileLengthA = static_cast<uint32_t>(lengthA);
+    uint32_t ulFileLengthB = static_cast<uint32_t>(lengthB);
     titles[COMPOSITE] = LoadString(STR_COMPOSITE);
-    ulCompositeLength = ulFileLengthA + ulFileLengthB + 2;
+    ulCompositeLength = uint64_t{ulFileLengthA} + ulFileLengthB + 2;
     pchMemBase = static_cast<char*>(std::malloc(ulCompositeLength));
     if (!pchMemBase)
         return 0;
@@ -66,26 +72,39 @@ int MergeEngine::CreateTables() {
     if (!ReadFile(streamB, pchStartFileB, &ulFileLengthB, files[FILE_B]))
         return 0;
 
-    // 3. Line starts and hashes, sized for the most lines there can be.
-    pchLine = static_cast<char**>(AllocMemory(kMaxLines * sizeof(char*)));
-    if (!pchLine)
-        return 0;
-    ulLineHash = allocPlain<uint32_t>(kMaxLines);
-    if (!ulLineHash)
-        return 0;
-    // Every line holds at least one byte: only that many entries can be written.
-    const std::size_t mostLines = std::min<std::size_t>(kMaxLines, ulCompositeLength);
-    PrefaultBlock(pchLine, mostLines * sizeof(char*));
-    PrefaultBlock(ulLineHash, mostLines * sizeof(uint32_t));
-
-    // 4. Hash both files and check the line limit.
-    lNumLines[FILE_A] = MakeHashValues(pchMemBase, 1);
-    lTotalLines = MakeHashValues(pchStartFileB, lNumLines[FILE_A] + 1);
-    if (lTotalLines >= kMaxLines) {
-        SetWriteLine(LoadString(STR_TOO_MANY_LINES));
+    // 3. Line starts and hashes, one entry for each line of the two files and slot 0. More
+    // lines than a line index can number could never be held in memory either.
+    tableBytes = 0;
+    const int64_t linesA = CountLines(pchMemBase);
+    const int64_t linesB = CountLines(pchStartFileB);
+    if (linesA + linesB > kMostLines) {
+        outOfMemory();
         return 0;
     }
+    const auto entries = static_cast<std::size_t>(linesA + linesB + 1);
+    pchLine = static_cast<char**>(allocTable(entries, sizeof(char*), true));
+    if (!pchLine)
+        return 0;
+    PrefaultBlock(pchLine, entries * sizeof(char*));
+
+    // 4. Hash both files; two files of the same bytes need no hashes, unless each is also compared
+    // with a base, which reads them.
+    const bool sameBytes =
+        fShortcuts && baseFile.empty() && linesA == linesB && SameBytes(pchMemBase, pchStartFileB);
+    if (sameBytes) {
+        lNumLines[FILE_A] = SplitLines(pchMemBase);
+        lTotalLines = 2 * lNumLines[FILE_A];
+    } else {
+        ulLineHash = static_cast<uint32_t*>(allocTable(entries, sizeof(uint32_t), false));
+        if (!ulLineHash)
+            return 0;
+        PrefaultBlock(ulLineHash, entries * sizeof(uint32_t));
+        lNumLines[FILE_A] = MakeHashValues(pchMemBase, 1);
+        lTotalLines = MakeHashValues(pchStartFileB, lNumLines[FILE_A] + 1);
+    }
     lNumLines[FILE_B] = lTotalLines - lNumLines[FILE_A];
+    // Files whose lines are the same line for line pair in place, as matching would pair them.
+    const bool inPlace = sameBytes || (fShortcuts && LinesAlikeInPlace());
 
     // 4b. A three-way comparison also compares each side with the base, on tables of its own.
     BaseAlignment alignA, alignB;
@@ -94,33 +113,35 @@ int MergeEngine::CreateTables() {
 
     // 5. The per-line arrays.
     ltFreeIndex = lTotalLines + 1;
-    const uint32_t entries = static_cast<uint32_t>(ltFreeIndex);
-    ltLinePair = allocPlain<LineIndex>(entries);
-    const uint32_t hashEntries = lTotalLines > 0 ? static_cast<uint32_t>(lTotalLines) : 1;
-    HashTable = allocPlain<LineIndex>(hashEntries);
-    if (!ltLinePair || !HashTable)
+    const std::size_t hashEntries = lTotalLines > 0 ? static_cast<std::size_t>(lTotalLines) : 1;
+    ltLinePair = static_cast<LineIndex*>(allocTable(entries, sizeof(LineIndex), false));
+    if (!inPlace)
+        HashTable = static_cast<LineIndex*>(allocTable(hashEntries, sizeof(LineIndex), false));
+    if (!ltLinePair || (!inPlace && !HashTable))
         return 0;
-    ltLinePrev = static_cast<LineIndex*>(AllocMemory(entries * sizeof(LineIndex)));
+    ltLinePrev = static_cast<LineIndex*>(allocTable(entries, sizeof(LineIndex), true));
     if (!ltLinePrev)
         return 0;
-    ltLineNext = static_cast<LineIndex*>(AllocMemory(entries * sizeof(LineIndex)));
+    ltLineNext = static_cast<LineIndex*>(allocTable(entries, sizeof(LineIndex), true));
     if (!ltLineNext)
         return 0;
-    usLineCol = static_cast<int16_t*>(AllocMemory(entries * sizeof(int16_t)));
+    usLineCol = static_cast<int16_t*>(allocTable(entries, sizeof(int16_t), true));
     if (!usLineCol)
         return 0;
-    usBackCol = static_cast<int16_t*>(AllocMemory(entries * sizeof(int16_t)));
+    usBackCol = static_cast<int16_t*>(allocTable(entries, sizeof(int16_t), true));
     if (!usBackCol)
         return 0;
-    fFlag = static_cast<uint8_t*>(AllocMemory(entries));
+    fFlag = static_cast<uint8_t*>(allocTable(entries, sizeof(uint8_t), true));
     if (!fFlag)
         return 0;
     PrefaultBlock(ltLinePair, entries * sizeof(LineIndex));
-    PrefaultBlock(HashTable, hashEntries * sizeof(LineIndex));
+    if (HashTable)
+        PrefaultBlock(HashTable, hashEntries * sizeof(LineIndex));
     PrefaultBlock(ltLinePrev, entries * sizeof(LineIndex));
     PrefaultBlock(ltLineNext, entries * sizeof(LineIndex));
     PrefaultBlock(usLineCol, entries * sizeof(int16_t));
     PrefaultBlock(usBackCol, entries * sizeof(int16_t));
+    PrefaultBlock(fFlag, entries);
     std::memset(fFlag, 0, entries);
     // Slot 0 is the composite list's head and the "no line" of every array.
     ltLinePair[0] = ltLinePrev[0] = ltLineNext[0] = 0;
@@ -128,13 +149,19 @@ int MergeEngine::CreateTables() {
     ulExcludedMarked = ulIncludedMarked = 0;
 
     // 6-8. Match.
-    ChainIdenticalLines();
-    std::free(HashTable);
-    HashTable = nullptr;
-    ExpandUniquePairs();
-    std::free(ulLineHash);
-    ulLineHash = nullptr;
-    MatchDuplicates();
+    if (inPlace) {
+        PairInPlace();
+        std::free(ulLineHash);
+        ulLineHash = nullptr;
+    } else {
+        ChainIdenticalLines();
+        std::free(HashTable);
+        HashTable = nullptr;
+        ExpandUniquePairs();
+        std::free(ulLineHash);
+        ulLineHash = nullptr;
+        MatchDuplicates();
+    }
 
     // 9-12. Colour, compose (and pair the changed lines), measure.
     SetColours();
@@ -199,9 +226,10 @@ void MergeEngine::SetColours() {
         closeBlock(nA);
 }
 
-// Width of the widest line any view shows, in columns as the rows draw it (LineColumns), plus 7:
-// every line of file A and file B (each file's view shows them all, also those that the composite
-// leaves out or that Edit Line replaced there) and the added lines of the composite list.
+// Width of the widest line any view shows, in columns as the rows draw it (LineColumns), plus the
+// prefix (the line number's places and two; 7 up to 99,999 lines): every line of file A and file
+// B (each file's view shows them all, also those that the composite leaves out or that Edit Line
+// replaced there) and the added lines of the composite list.
 void MergeEngine::CalcMaxLength() {
     TRACE_FUNCTION("MergeFrame::CalcMaxLength()");
     int64_t longest = 0;
@@ -214,7 +242,8 @@ void MergeEngine::CalcMaxLength() {
     for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt])
         if (lt > lTotalLines)
             measure(lt);
-    lMaxLength = static_cast<int32_t>(std::min<int64_t>(longest + 7, INT32_MAX));
+    lMaxLength =
+        static_cast<int32_t>(std::min<int64_t>(longest + LineNumberWidth() + 2, INT32_MAX));
 }
 
 void MergeEngine::ClearTables() {

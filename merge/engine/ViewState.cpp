@@ -1,5 +1,6 @@
 #include "merge/engine/ViewState.h"
 
+#include "merge/engine/ChangedLines.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/toolkit/Trace.h"
@@ -33,9 +34,9 @@ LineIndex RelLine(LineIndex ltBaseLine, int32_t sInc) {
 LineIndex FirstLineOf(FileNumber which) {
     switch (which) {
     case FILE_A:
-        return 1;
+        return lNumLines[FILE_A] > 0 ? 1 : 0;
     case FILE_B:
-        return lNumLines[FILE_A] + 1;
+        return lNumLines[FILE_B] > 0 ? lNumLines[FILE_A] + 1 : 0;
     case COMPOSITE:
         return ltLineNext ? ltLineNext[0] : 0;
     }
@@ -83,8 +84,15 @@ bool IsInCompositeList(LineIndex lt) {
     return lt >= 1 && lt < ltFreeIndex && (ltLinePrev[lt] != 0 || ltLineNext[0] == lt);
 }
 
+// The matched partner; for a changed line, while differences inside lines are shown, the line it
+// is changed from.
 LineIndex PartnerOf(LineIndex lt) {
-    return lt >= 1 && lt <= lTotalLines ? ltLinePair[lt] : 0;
+    if (lt < 1 || lt > lTotalLines)
+        return 0;
+    if (ltLinePair[lt] != 0 || !fShowInnerDifferences)
+        return ltLinePair[lt];
+    const ChangedLine* changed = FindChangedLine(lt);
+    return changed ? changed->partner : 0;
 }
 
 // The line before `lt` in the order of file `from`, with hidden lines; 0 at its start.

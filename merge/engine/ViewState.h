@@ -22,7 +22,7 @@ LineIndex RelLine(LineIndex ltBaseLine, int32_t sInc);
 bool IsHiddenLine(LineIndex lt);
 
 // The first line of `which`: 1 for file A, lNumLines[FILE_A] + 1 for file B, the composite
-// list's head line for the composite.
+// list's head line for the composite; 0 when it has no lines.
 LineIndex FirstLineOf(FileNumber which);
 
 // The first displayed line of the file shown (the first line, or the next displayed one when the
@@ -49,9 +49,10 @@ bool IsDisplayedLine(LineIndex lt);
 int32_t DisplayedPosition(LineIndex lt);
 
 // The displayed line of the file shown that stands for `lt`, a line of file `from` (the file whose
-// order is walked): `lt` itself when it is displayed, else its partner when that is, else the
-// nearest line before `lt` in `from` for which one of the two holds. Without any, the first
-// displayed line; 0 when nothing is displayed.
+// order is walked): `lt` itself when it is displayed, else its partner when that is (its matched
+// line, or for a changed line the line it is changed from while differences inside lines are
+// shown, ChangedLines.h), else the nearest line before `lt` in `from` for which one of the two
+// holds. Without any, the first displayed line; 0 when nothing is displayed.
 //
 // Example: the composite holds a1, b1 (unique to file B), a2 (matched with b2). Shown file A,
 // from the composite: a2 stands for itself, b1 for a1 (the line before it), and, shown file B,

@@ -28,7 +28,7 @@ void MergeFrame::moveByBlock(int id) {
     if (lFileLines == 0 || charHeight == 0)
         return;
     QScrollBar* bar = textCanvas->verticalScrollBar();
-    const int32_t T = bar->value() / charHeight + 1;
+    const int32_t T = textCanvas->topRowAt(bar->value());
     const int32_t page = textCanvas->numLinesPerPage;
     TRACE_TEXT("NEXT_  viewTop is " + std::to_string(T));
 
@@ -97,7 +97,7 @@ void MergeFrame::moveByBlock(int id) {
     // where it stood, so that it ends on the line in the new top row either way.
     if (lLineInc != 0) {
         const LineIndex ltNewTop = RelLine(ltViewTopLine, lLineInc);
-        bar->setValue((lNewRow - 1) * charHeight);
+        bar->setValue(textCanvas->offsetOfRow(lNewRow));
         ltViewTopLine = ltNewTop;
         lViewTopRow = lNewRow;
         cursorCanvas->resetCursor(r - lNewRow);

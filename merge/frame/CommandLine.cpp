@@ -2,6 +2,7 @@
 // version texts, and how a name becomes a full path.
 #include "merge/frame/CommandLine.h"
 
+#include "merge/engine/InputFileCheck.h"
 #include "merge/engine/LineTables.h"
 #include "merge/frame/MergeFrame.h"
 #include "merge/toolkit/MessageBox.h"
@@ -90,7 +91,9 @@ std::string UsageText() {
     text += "Compares FILE-A with FILE-B line by line in a window, where a merged third\n"
             "file, the composite, is shaped and saved. With fewer than two names, or a name\n"
             "that cannot be compared, the Open Files dialog asks for them. A directory as\n"
-            "FILE-B means the file of FILE-A's name in that directory.\n\n";
+            "FILE-B means the file of FILE-A's name in that directory. An empty file or\n"
+            "/dev/null (git's side of an added or deleted file) has no lines: every line\n"
+            "of the other file is unique.\n\n";
     text += "Flags, in small letters or capitals, mixed with the names in any order:\n";
     text += flagLines(kFlags, kTextColumn);
     text += flagLines(kRequests, kTextColumn);
@@ -206,8 +209,9 @@ int MakeFullPath(std::string& fileName, void* owner) {
         if (full.back() != '/')
             full += '/';
         result = 3;
-    } else if (!S_ISREG(status.st_mode)) {
-        // A pipe or a device would block or never end when read: only regular files compare.
+    } else if (!S_ISREG(status.st_mode) && !IsNullDevice(full)) {
+        // A pipe or a device would block or never end when read: only regular files compare,
+        // and /dev/null as a file with no lines.
         fileWarning(owner, GetMessage(MSG_CANNOT_OPEN, {full}));
         return 1;
     }

@@ -29,9 +29,10 @@ std::string VersionText();
 std::optional<std::string> RequestedText(const std::vector<std::string>& arguments);
 
 // Makes `fileName` a full path (a relative name lies in the current directory; "." and ".." are
-// folded without following links) and classifies it: 0 an existing regular file, 3 a directory
-// (the name then ends in "/"), 1 anything else, after a warning box owned by `owner` (message 0
-// when nothing is there, message 1 for a pipe, device or the like); then `fileName` is unchanged.
+// folded without following links) and classifies it: 0 an existing regular file or /dev/null, 3 a
+// directory (the name then ends in "/"), 1 anything else, after a warning box owned by `owner`
+// (message 0 when nothing is there, message 1 for a pipe, other device or the like); then
+// `fileName` is unchanged.
 int MakeFullPath(std::string& fileName, void* owner);
 
 // The current directory ending in "/"; false (and `defaultDir` unchanged) when it is unknown.

@@ -87,6 +87,11 @@ bool MergeFrame::command(int id) {
     case MID_PREV_CONFLICT:
         moveToDifference(id);
         break;
+    case MID_FIND:
+    case MID_FIND_NEXT:
+    case MID_FIND_PREVIOUS:
+        findCommand(id);
+        break;
     case MID_IGNORE_LEADING:
     case MID_IGNORE_TRAILING:
     case MID_IGNORE_ALL:
@@ -173,6 +178,8 @@ bool MergeFrame::command(int id) {
     }
     refreshChecks();
     refreshUndoItems();
+    if (id != MID_FIND && id != MID_FIND_NEXT && id != MID_FIND_PREVIOUS)
+        refreshFindStatus();
     return handled;
 }
 
@@ -250,7 +257,7 @@ void MergeFrame::placeView(int32_t topRow, int32_t cursorRow) {
     const int32_t page = std::max(1, textCanvas->numLinesPerPage);
     const int32_t lastTopRow = std::max(1, DisplayedLineCount() - page + 1);
     const int32_t newTopRow = std::max(1, std::min(topRow, lastTopRow));
-    textCanvas->verticalScrollBar()->setValue((newTopRow - 1) * textCanvas->charHeight);
+    textCanvas->verticalScrollBar()->setValue(textCanvas->offsetOfRow(newTopRow));
     lViewTopRow = newTopRow;
     ltViewTopLine = LineAtPosition(newTopRow);
     cursorCanvas->resetCursor(cursorRow - newTopRow);
@@ -270,14 +277,14 @@ void MergeFrame::toggleComparisonOption(int id) {
     *comparisonOption(id) ^= 1;
     fsTableAction = TABLE_ACTION_BUILD;
     ClearTables();
-    MakeTables();
+    makeTables();
 }
 
 void MergeFrame::rebuild() {
     fsTableAction = TABLE_ACTION_BUILD;
     ClearTables();
     ReleaseMemory();
-    MakeTables();
+    makeTables();
 }
 
 void MergeFrame::openFiles() {

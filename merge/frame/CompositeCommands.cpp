@@ -115,11 +115,15 @@ void MergeFrame::repaintView() {
         barCanvas->update();
 }
 
+// A save is the program's own write, also when it fails (a file written in place has its old
+// contents put back): a composite saved over file A or file B is no change from outside.
 void MergeFrame::saveCommand() {
-    if (!files[COMPOSITE].empty())
+    if (!files[COMPOSITE].empty()) {
         saveUnderName();
-    else
+        acceptOwnWrite();
+    } else {
         SaveAsDlgProc();
+    }
 }
 
 namespace {
@@ -163,6 +167,7 @@ void MergeFrame::SaveAsDlgProc() {
             files[COMPOSITE] = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
             // The dialog asks nothing; the program asks before replacing a file.
             done = saveUnderName();
+            acceptOwnWrite();
         } else {
             done = true;
         }

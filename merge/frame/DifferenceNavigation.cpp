@@ -32,8 +32,8 @@
 namespace {
 constexpr int STR_NO_DIFFERENCE_BELOW = 160;
 constexpr int STR_NO_DIFFERENCE_ABOVE = 161;
-constexpr int STR_NO_CONFLICT_BELOW = 163;
-constexpr int STR_NO_CONFLICT_ABOVE = 164;
+constexpr int STR_NO_CONFLICT_BELOW = 181;
+constexpr int STR_NO_CONFLICT_ABOVE = 182;
 
 bool isOpenConflictLine(LineIndex lt) {
     return conflicts.isOpen(lt);
@@ -57,7 +57,7 @@ void MergeFrame::moveToRun(int32_t direction, const RunKind& kind) {
     if (lFileLines == 0 || charHeight == 0)
         return;
     QScrollBar* bar = textCanvas->verticalScrollBar();
-    const int32_t T = bar->value() / charHeight + 1;
+    const int32_t T = textCanvas->topRowAt(bar->value());
     const int32_t page = std::max(1, textCanvas->numLinesPerPage);
     const LineIndex current = currentLine();
     if (current == 0)
@@ -87,7 +87,7 @@ void MergeFrame::moveToRun(int32_t direction, const RunKind& kind) {
     // state is set after it.
     if (top != T) {
         const LineIndex ltNewTop = RelLine(ltViewTopLine, top - T);
-        bar->setValue((top - 1) * charHeight);
+        bar->setValue(textCanvas->offsetOfRow(top));
         ltViewTopLine = ltNewTop;
     }
     lViewTopRow = top;

@@ -168,8 +168,12 @@ void MergeFrame::createMenus() {
     viewMenu->addSeparator();
     addItem(viewMenu, MID_NEXT_DIFFERENCE, "Next &difference\tAlt+Down");
     addItem(viewMenu, MID_PREV_DIFFERENCE, "Pre&vious difference\tAlt+Up");
-    addItem(viewMenu, MID_NEXT_CONFLICT, "Next con&flict\tCtrl+J");
-    addItem(viewMenu, MID_PREV_CONFLICT, "Previous conf&lict\tCtrl+K");
+    addItem(viewMenu, MID_NEXT_CONFLICT, "Next conf&lict\tCtrl+J");
+    addItem(viewMenu, MID_PREV_CONFLICT, "Previous c&onflict\tCtrl+K");
+    viewMenu->addSeparator();
+    addItem(viewMenu, MID_FIND, "&Find...\tCtrl+F");
+    addItem(viewMenu, MID_FIND_NEXT, "Find nex&t\tCtrl+G");
+    addItem(viewMenu, MID_FIND_PREVIOUS, "Find previo&us\tCtrl+Shift+G");
 
     QMenu* optionsMenu = addPullDown(nullptr, MID_OPTIONS_MENU, "&Options");
     addItem(optionsMenu, MID_IGNORE_LEADING, "Ignore &leading blanks", true);

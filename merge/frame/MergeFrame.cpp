@@ -3,6 +3,8 @@
 #include "merge/engine/LineTables.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
+#include "merge/frame/DiskNotice.h"
+#include "merge/frame/DiskWatch.h"
 #include "merge/toolkit/Accelerators.h"
 #include "merge/toolkit/ColourCodes.h"
 #include "merge/toolkit/CommandIds.h"
@@ -15,6 +17,7 @@
 #include "merge/toolkit/Trace.h"
 #include "merge/views/BarCanvas.h"
 #include "merge/views/CursorCanvas.h"
+#include "merge/views/FindBar.h"
 #include "merge/views/TextCanvas.h"
 
 #include <QAction>
@@ -37,6 +40,12 @@ MergeFrame* currentFrame = nullptr;
 
 int scrollBarWidth(const QWidget* w) {
     return w->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+// A key that types nothing into a field: one with Ctrl or Alt, or a function key.
+bool isCommandKey(const QKeyEvent& event) {
+    return (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) ||
+           (event.key() >= Qt::Key_F1 && event.key() <= Qt::Key_F35);
 }
 } // namespace
 
@@ -95,9 +104,19 @@ void MergeFrame::createChildren() {
     staticText->setTextFormat(Qt::PlainText);
     staticText->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     staticText->setAutoFillBackground(true);
+    findBar = new FindBar(client);
+    findBar->hide();
+    diskNotice = new DiskNotice(client);
+    diskWatch = new DiskWatch(this);
     setCentralWidget(client);
     connect(barCanvas, &BarCanvas::linePointed, this, &MergeFrame::showBarLine);
     connect(barCanvas, &BarCanvas::wheelTurned, this, &MergeFrame::scrollFromBar);
+    connect(findBar, &FindBar::textEdited, this, &MergeFrame::findTextEdited);
+    connect(findBar, &FindBar::nextRequested, this, [this] { command(MID_FIND_NEXT); });
+    connect(findBar, &FindBar::previousRequested, this, [this] { command(MID_FIND_PREVIOUS); });
+    connect(findBar, &FindBar::closeRequested, this, &MergeFrame::closeFindBar);
+    connect(diskWatch, &DiskWatch::changed, this, &MergeFrame::showDiskNotice);
+    connect(diskNotice, &DiskNotice::reloadRequested, this, [this] { command(MID_REBUILD); });
     // Keys reach the frame's accelerators before any child sees them.
     for (QWidget* w : {static_cast<QWidget*>(textCanvas), textCanvas->viewport(),
                        static_cast<QWidget*>(cursorCanvas), static_cast<QWidget*>(barCanvas),
@@ -105,20 +124,23 @@ void MergeFrame::createChildren() {
         w->installEventFilter(this);
 }
 
-// The title line and the information area span the marker column and the view; the bar runs the
-// whole height on the right. Thin separators come from one pixel of spacing.
+// The title line, the disk notice, the find bar and the information area span the marker column
+// and the view; the bar runs the whole height on the right. Thin separators come from one pixel of
+// spacing.
 void MergeFrame::layOut() {
     const int sb = scrollBarWidth(this);
     grid_ = new QGridLayout(centralWidget());
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setSpacing(1);
     grid_->addWidget(staticText, 0, 0, 1, 2);
-    grid_->addWidget(cursorCanvas, 1, 0);
-    grid_->addWidget(textCanvas, 1, 1);
-    grid_->addWidget(infoArea, 2, 0, 1, 2);
-    grid_->addWidget(barCanvas, 0, 2, 3, 1);
+    grid_->addWidget(diskNotice, 1, 0, 1, 2);
+    grid_->addWidget(cursorCanvas, 2, 0);
+    grid_->addWidget(textCanvas, 2, 1);
+    grid_->addWidget(findBar, 3, 0, 1, 2);
+    grid_->addWidget(infoArea, 4, 0, 1, 2);
+    grid_->addWidget(barCanvas, 0, 2, 5, 1);
     grid_->setColumnStretch(1, 1);
-    grid_->setRowStretch(1, 1);
+    grid_->setRowStretch(2, 1);
     cursorCanvas->setFixedWidth(2 * sb);
     barCanvas->setFixedWidth(7 * sb);
     staticText->setFixedHeight(staticText->sizeHint().height());
@@ -161,7 +183,7 @@ void MergeFrame::start() {
     threeWay_ = !baseFile.empty();
     outName_ = files[COMPOSITE];
     setWaitPointer();
-    MakeTables();
+    makeTables();
     setTitleLine();
 }
 
@@ -187,6 +209,8 @@ bool MergeFrame::event(QEvent* e) {
         }
         return true;
     }
+    if (e->type() == QEvent::WindowActivate)
+        diskWatch->check();
     return QMainWindow::event(e);
 }
 
@@ -201,9 +225,13 @@ void MergeFrame::deliverPendingCommands() {
 }
 
 // A key that an open menu, or the menu bar in keyboard mode, does not use is passed on to the menu
-// bar and from there to the frame; it is still the menu's key and runs no accelerator.
+// bar and from there to the frame; it is still the menu's key and runs no accelerator. So is a key
+// the find field did not take, unless it is a command key: Insert, or a letter the field had no
+// Insert or a plain letter is the field's even when the field has no use for it; Ctrl+S or F3 is
+// the frame's.
 bool MergeFrame::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyPress && !menuHasKeyboard()) {
+    if (e->type() == QEvent::KeyPress && !menuHasKeyboard() &&
+        (!findBar->hasFocusInside() || isCommandKey(*static_cast<QKeyEvent*>(e)))) {
         const int id = MatchAccelerator(*static_cast<QKeyEvent*>(e));
         if (id != 0) {
             if (commandReachable(id))

@@ -2,10 +2,13 @@
 // operations are its members through MergeEngine; this class adds the windows that show a file,
 // the menu, the accelerators, and the handling of each command id.
 //
-// Layout: the title line (the title of the file shown) above the text view, the information area
-// below it, the cursor marker column left of both, the difference bar right of everything.
+// Layout: the title line (the title of the file shown) above the text view, the notice that a file
+// changed on disk between them when there is one, the find bar below the view while it is open,
+// then the information area; the cursor marker column left of the view, the difference bar right
+// of everything.
 #pragma once
 #include "merge/engine/MergeEngine.h"
+#include "merge/views/LineSearch.h"
 
 #include <QByteArray>
 #include <QEvent>
@@ -23,6 +26,9 @@
 class BarCanvas;
 class HelpWindow;
 class CursorCanvas;
+class DiskNotice;
+class DiskWatch;
+class FindBar;
 class QAction;
 class QClipboard;
 class QMimeData;
@@ -101,6 +107,9 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     QLabel* infoArea;           // the information area below the view
     BarCanvas* barCanvas;       // the difference bar, id 1003
     CursorCanvas* cursorCanvas; // the cursor marker column, id 1004
+    FindBar* findBar;           // the find bar below the view, hidden until Ctrl+F
+    DiskNotice* diskNotice;     // the notice above the view that a file changed on disk
+    DiskWatch* diskWatch;       // watches file A and file B from each build on
 
     int32_t sFileLine[3] = {1, 1, 1};   // saved top row of each file's view
     int32_t sCursorLine[3] = {1, 1, 1}; // saved cursor row of each file's view
@@ -116,6 +125,18 @@ class MergeFrame : public QMainWindow, public MergeEngine {
 
     // The menu item or pull-down of command `id`, or null (27 and 28 have none).
     QAction* menuItem(int id) const;
+
+    // --- Find (FindCommands.cpp) ---
+    // The text of the find bar changed: the marker goes to the first line that holds it from the
+    // current line on, every occurrence in view is shown, the bar says what was found.
+    void findTextEdited(const QString& text);
+    // The search of the find bar and the view's highlight.
+    const LineSearch& search() const { return search_; }
+
+    // --- Files changed on disk (DiskCommands.cpp) ---
+    // The notice from what the watch says of file A and file B now: shown while either is not as
+    // the comparison read it, Reload offered while both can be read.
+    void showDiskNotice();
 
   signals:
     // The frame has closed; the program's event loop ends.
@@ -223,6 +244,21 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     void setColours();
     void chooseFont();
     void setTabEquivalent();
+    // Find (FindCommands.cpp): commands 203 to 205 and the find bar's requests.
+    void findCommand(int id);
+    // Goes to the match `direction` of the current line and says what was found; with no text,
+    // opens the bar.
+    void findMatch(LineSearch::Direction direction);
+    // The marker on line `lt`, which is displayed: where it is when it is in view, else near the
+    // middle of the view.
+    void showFoundLine(LineIndex lt);
+    void closeFindBar();
+    // After any other command, the bar's count for the file and lines shown now.
+    void refreshFindStatus();
+    // Reading the files (DiskCommands.cpp): their state taken and watched, then MakeTables.
+    void makeTables();
+    // After a save: the composite written over file A or file B is no change from outside.
+    void acceptOwnWrite();
 
     std::map<int, QAction*> items_;
     std::deque<int> pendingCommands_;
@@ -235,4 +271,5 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     QByteArray copiedBytes_;         // the lines of the last Copy, as stored
     QString copiedText_;             // the same, each line decoded as drawn
     QPointer<QMimeData> placedData_; // what the last Copy put on the clipboard
+    LineSearch search_;              // the text of the find bar, as searched and highlighted
 };

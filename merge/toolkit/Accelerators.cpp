@@ -77,6 +77,10 @@ std::vector<Accelerator> makeTable() {
         key(Qt::Key_Z, false, true, MID_UNDO),
         key(Qt::Key_Y, false, true, MID_REDO),
         key(Qt::Key_Z, true, true, MID_REDO),
+        // Finding a text.
+        key(Qt::Key_F, false, true, MID_FIND),
+        key(Qt::Key_G, false, true, MID_FIND_NEXT),
+        key(Qt::Key_G, true, true, MID_FIND_PREVIOUS),
     };
 }
 

@@ -66,10 +66,14 @@ constexpr int MID_HELP_GENERAL = 32788;
 constexpr int MID_NEXT_DIFFERENCE = 201;
 constexpr int MID_PREV_DIFFERENCE = 202;
 // Moving between the open conflicts of a merge against a base (View menu, after the differences).
-constexpr int MID_NEXT_CONFLICT = 203;
-constexpr int MID_PREV_CONFLICT = 204;
+constexpr int MID_NEXT_CONFLICT = 206;
+constexpr int MID_PREV_CONFLICT = 207;
 // Differences inside changed lines shown or not (Options menu, after the display options).
 constexpr int MID_SHOW_INNER_DIFFERENCES = 301;
 // Undo and redo of changes to the composite (Edit menu, before Copy).
 constexpr int MID_UNDO = 401;
 constexpr int MID_REDO = 402;
+// Finding a text in the file shown (View menu, after the differences).
+constexpr int MID_FIND = 203;
+constexpr int MID_FIND_NEXT = 204;
+constexpr int MID_FIND_PREVIOUS = 205;

@@ -94,7 +94,7 @@ std::string pairedWording(int number, const std::vector<std::string>& inserts) {
         stringId = 64 + (number - 9);
     } else if (number == 16 || number == 17) {
         stringId = 96 + (number - 16);
-    } else if (number == 18 || number == 19) {
+    } else if (number >= 18 && number <= 24) {
         stringId = 71 + (number - 18);
     } else {
         return {};

@@ -15,8 +15,8 @@
 // catalog file or the message is missing, the string-table wording paired with that message is
 // used, its %s / %d places taking the inserts in order: strings 83 to 89 for messages 0 to 6, 111
 // for 7, 117 for 8 (which holds the program's name, so inserts 2 and 3 fill it), 64 to 70 for 9
-// to 15, 96 and 97 for 16 and 17, 71 and 72 for 18 and 19. Any other missing message gives an
-// empty text.
+// to 15, 96 and 97 for 16 and 17, 71 to 77 for 18 to 24. Any other missing message gives an empty
+// text.
 std::string GetMessage(int number, const std::vector<std::string>& inserts);
 
 // Where the catalog is read from; an empty path means the default, VXMERGE.MSG in the program's

@@ -49,6 +49,12 @@ const std::map<int, const char*>& table() {
         // A changed line (wording of catalog messages 18 and 19).
         {71, "Line %d in file A is unique; it is changed from line %d in file B."},
         {72, "Line %d in file B is unique; it is changed from line %d in file A."},
+        // A file with no lines (wording of catalog messages 20 to 24).
+        {73, "File A has no lines."},
+        {74, "File B has no lines."},
+        {75, "Line %d in file A is unique: file B has no lines."},
+        {76, "Line %d in file B is unique: file A has no lines."},
+        {77, "File A and file B have no lines."},
         // Command line.
         {80, "'%s' requires a parameter."},
         {81, "'%s' is not a valid flag."},
@@ -61,7 +67,6 @@ const std::map<int, const char*>& table() {
         {87, "Unable to close %s."},
         {88, "Unable to create %s."},
         {89, "%s is empty."},
-        {90, "Too many lines - must be less than 65536 in total."},
         {91, "Unable to allocate enough memory to complete the action."},
         {93, "Extra parameters were supplied and will be ignored."},
         {94, "Help is not available.\n\n%s could not be loaded."},
@@ -118,13 +123,28 @@ const std::map<int, const char*>& table() {
         // Moving between differences: the information area when there is none further.
         {160, "No further difference below."},
         {161, "No further difference above."},
+        // The find bar: its label, the tips of its buttons, what it found and where it came round.
+        {162, "Find:"},
+        {163, "Previous match (Shift+Enter)"},
+        {164, "Next match (Enter)"},
+        {165, "Close the find bar (Esc)"},
+        {166, "%d of %d"},
+        {167, "not found"},
+        {168, "%d found"},
+        {169, "Wrapped round to the top."},
+        {170, "Wrapped round to the bottom."},
+        // The notice that file A or file B changed on disk.
+        {171, "File %s (%s) has changed on disk."},
+        {172, "File %s (%s) has been deleted; the comparison stays as it is."},
+        {173, "&Reload"},
+        {174, "Put the notice away"},
         // Three-way merges: the information area on a line of an open conflict, moving between
         // conflicts, and the count the composite's title shows.
-        {162, "Conflict %d of %d:"},
-        {163, "No further conflict below."},
-        {164, "No further conflict above."},
-        {165, "1 conflict"},
-        {166, "%d conflicts"},
+        {180, "Conflict %d of %d:"},
+        {181, "No further conflict below."},
+        {182, "No further conflict above."},
+        {183, "1 conflict"},
+        {184, "%d conflicts"},
     };
     return strings;
 }

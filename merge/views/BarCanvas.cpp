@@ -45,24 +45,26 @@ BarCanvas::~BarCanvas() {
 }
 
 uint32_t BarCanvas::lineTop(uint32_t k) const {
-    return (k - 1) * static_cast<uint32_t>(height()) / static_cast<uint32_t>(lMaxLines);
+    return static_cast<uint32_t>(uint64_t{k - 1} * static_cast<uint32_t>(height()) /
+                                 static_cast<uint32_t>(lMaxLines));
 }
 
 int BarCanvas::drawBlock(unsigned int ltTop, unsigned int ltBottom) {
-    return drawBlock(ltTop, ltBottom, BlockColour(static_cast<LineIndex>(ltTop)));
+    return drawBlock(ltTop, ltBottom, BlockColour(static_cast<LineIndex>(ltTop)), !condensed);
 }
 
-int BarCanvas::drawBlock(unsigned int ltTop, unsigned int ltBottom, ColourCode colour) {
+int BarCanvas::drawBlock(unsigned int ltTop, unsigned int ltBottom, ColourCode colour, bool draw) {
     const auto nA = static_cast<unsigned int>(lNumLines[FILE_A]);
     const bool inA = ltTop <= nA;
     const uint32_t t = inA ? ltTop : ltTop - nA;
     const uint32_t b = inA ? ltBottom : ltBottom - nA;
     const uint32_t e1 = lineTop(t);
     const uint32_t e2 = lineTop(b + 1) + 1;
-    gList.push_back({Graphic::Rectangle, static_cast<int32_t>(inA ? leftBarLeft : rightBarLeft),
-                     static_cast<int32_t>(e1),
-                     static_cast<int32_t>(inA ? leftBarRight : rightBarRight),
-                     static_cast<int32_t>(e2), colour});
+    if (draw)
+        gList.push_back({Graphic::Rectangle, static_cast<int32_t>(inA ? leftBarLeft : rightBarLeft),
+                         static_cast<int32_t>(e1),
+                         static_cast<int32_t>(inA ? leftBarRight : rightBarRight),
+                         static_cast<int32_t>(e2), colour});
     return static_cast<int>((e1 + e2 + 1) / 2);
 }
 
@@ -70,25 +72,104 @@ BarCanvas& BarCanvas::update() {
     TRACE_FUNCTION("BarCanvas::update()");
     gList.clear();
     if (fTablesValid && lMaxLines != 0 && lNumLines[file] != 0) {
-        drawMatchedBlocks();
-        drawUnmatchedRuns();
+        condensed = lMaxLines > height();
+        if (condensed) {
+            drawCondensedColumn(1, lNumLines[FILE_A], leftBarLeft, leftBarRight);
+            drawCondensedColumn(lNumLines[FILE_A] + 1, lTotalLines, rightBarLeft, rightBarRight);
+            joined.clear();
+            drawMatchedBlocks();
+            joined.clear();
+        } else {
+            drawMatchedBlocks();
+            drawUnmatchedRuns();
+        }
         drawConflictRuns();
     }
     QWidget::update();
     return *this;
 }
 
+// A pixel row of a column stands for one or more lines (in the shorter file a line may also
+// take several rows). Its lines that are not matched in place (unique or moved, the lines a
+// difference is made of) decide how it looks: none, the colour of its first matched line; at
+// least half of them, the file's own colour; some, the colour of its first matched line with a
+// mark of the file's colour on the outer half of the column. So a difference of one line among
+// hundreds of matched lines still shows, and where differences are everywhere the matched blocks
+// still show beside them. Runs of rows that look alike make one rectangle.
+void BarCanvas::drawCondensedColumn(LineIndex ltFirst, LineIndex ltLast, uint32_t x1, uint32_t x2) {
+    const auto lines = static_cast<uint32_t>(ltLast - ltFirst + 1);
+    const uint32_t rows = lineTop(lines + 1);
+    struct Row {
+        uint32_t lines = 0, differing = 0;
+        ColourCode matched = 0;
+        bool hasMatched = false;
+    };
+    std::vector<Row> row(rows);
+    for (uint32_t k = 1; k <= lines; ++k) {
+        const LineIndex lt = ltFirst + static_cast<LineIndex>(k) - 1;
+        const bool differs = usBackCol[lt] != ROLE_BACK_MATCHED;
+        const uint32_t top = lineTop(k);
+        const uint32_t end = std::max(top + 1, lineTop(k + 1));
+        for (uint32_t y = top; y < end && y < rows; ++y) {
+            Row& r = row[y];
+            ++r.lines;
+            if (differs) {
+                ++r.differing;
+            } else if (!r.hasMatched) {
+                r.hasMatched = true;
+                r.matched = BlockColour(lt);
+            }
+        }
+    }
+    const bool inA = ltFirst == 1;
+    const ColourCode own = uoUserOptions.lColour[inA ? ROLE_BACK_A : ROLE_BACK_B];
+    auto colourOf = [&](const Row& r) {
+        return !r.hasMatched || 2 * r.differing >= r.lines ? own : r.matched;
+    };
+    auto marked = [&](const Row& r) { return r.differing != 0 && colourOf(r) != own; };
+    for (uint32_t y = 0; y < rows;) {
+        uint32_t next = y + 1;
+        while (next < rows && colourOf(row[next]) == colourOf(row[y]))
+            ++next;
+        gList.push_back({Graphic::Rectangle, static_cast<int32_t>(x1), static_cast<int32_t>(y),
+                         static_cast<int32_t>(x2), static_cast<int32_t>(next), colourOf(row[y])});
+        y = next;
+    }
+    const uint32_t middle = (x1 + x2) / 2;
+    for (uint32_t y = 0; y < rows;) {
+        if (!marked(row[y])) {
+            ++y;
+            continue;
+        }
+        uint32_t next = y + 1;
+        while (next < rows && marked(row[next]))
+            ++next;
+        gList.push_back({Graphic::Rectangle, static_cast<int32_t>(inA ? x1 : middle),
+                         static_cast<int32_t>(y), static_cast<int32_t>(inA ? middle : x2),
+                         static_cast<int32_t>(next), own});
+        y = next;
+    }
+}
+
 // A matched block is a longest run of consecutive A lines whose partners are consecutive B lines.
 // Example: A = x y z, B = y z x gives the blocks A 1 / B 3 and A 2-3 / B 1-2, whose lines cross.
+// In a condensed bar only the joining lines are drawn, and only of blocks at least a pixel row
+// long (shorter ones would fill the gap with a mesh), each pair of ends and colour once.
 void BarCanvas::drawMatchedBlocks() {
     LineIndex ltTopA = 0, ltTopB = 0, ltLastB = 0;
     auto close = [&](LineIndex ltBottomA) {
         const int yA = drawBlock(ltTopA, ltBottomA);
         const int yB = drawBlock(ltTopB, ltLastB);
-        gList.push_back({Graphic::Line, static_cast<int32_t>(leftBarRight), yA,
-                         static_cast<int32_t>(rightBarLeft), yB,
-                         uoUserOptions.lColour[usLineCol[ltTopA]]});
+        const ColourCode colour = uoUserOptions.lColour[usLineCol[ltTopA]];
+        const int64_t length = ltBottomA - ltTopA + 1;
         ltTopA = 0;
+        if (condensed &&
+            (length * height() < lMaxLines ||
+             !joined.insert((uint64_t(uint32_t(yA)) << 36) | (uint64_t(uint32_t(yB)) << 4) | colour)
+                  .second))
+            return;
+        gList.push_back({Graphic::Line, static_cast<int32_t>(leftBarRight), yA,
+                         static_cast<int32_t>(rightBarLeft), yB, colour});
     };
     for (LineIndex i = 1; i <= lNumLines[FILE_A]; ++i) {
         const LineIndex partner = ltLinePair[i];
@@ -130,14 +211,14 @@ void BarCanvas::drawConflictRuns() {
     for (LineIndex i = 1; i <= lTotalLines; ++i) {
         const bool open = conflicts.isOpen(i);
         if (ltRunTop != 0 && (!open || i == lNumLines[FILE_A] + 1)) {
-            drawBlock(ltRunTop, i - 1, conflictColour);
+            drawBlock(ltRunTop, i - 1, conflictColour, true);
             ltRunTop = 0;
         }
         if (ltRunTop == 0 && open)
             ltRunTop = i;
     }
     if (ltRunTop != 0)
-        drawBlock(ltRunTop, lTotalLines, conflictColour);
+        drawBlock(ltRunTop, lTotalLines, conflictColour, true);
 }
 
 void BarCanvas::MarkedRange::extend(uint32_t k) {
@@ -170,10 +251,17 @@ void BarCanvas::drawCursor(int firstViewLine, int lastViewLine) {
 
 std::vector<BarCanvas::Graphic> BarCanvas::markers() const {
     std::vector<Graphic> rects;
+    // However many lines a pixel stands for, a marker stays a few pixels high, within the bar.
+    constexpr int32_t kLeastHeight = 3;
     auto mark = [&](const MarkedRange& range, uint32_t x1, uint32_t x2) {
-        rects.push_back({Graphic::Rectangle, static_cast<int32_t>(x1),
-                         static_cast<int32_t>(lineTop(range.first)), static_cast<int32_t>(x2),
-                         static_cast<int32_t>(lineTop(range.last + 1)) - 1, COLOUR_BLACK});
+        int32_t top = static_cast<int32_t>(lineTop(range.first));
+        int32_t bottom = static_cast<int32_t>(lineTop(range.last + 1)) - 1;
+        if (bottom - top < kLeastHeight) {
+            bottom = std::min(top + kLeastHeight, height());
+            top = std::max(0, bottom - kLeastHeight);
+        }
+        rects.push_back({Graphic::Rectangle, static_cast<int32_t>(x1), top,
+                         static_cast<int32_t>(x2), bottom, COLOUR_BLACK});
     };
     if (markedA.first != 0 && file != FILE_B)
         mark(markedA, leftCursorLeft, leftCursorRight);

@@ -1,8 +1,11 @@
 // The difference bar: file A on a left column and file B on a right column, both scaled to the
-// bar's height. Matched blocks are drawn in both columns and joined by a line (moved blocks give
-// crossing lines), runs of unmatched lines in their own file's column, and over them the lines of
-// open conflicts in the conflict colour; two marker strips at the outer edges show which lines the
-// text view shows.
+// bar's height. When a pixel stands for more than one line, each column is drawn by pixel rows,
+// rows with lines that differ marked on the column's outer half, and only blocks of at least a
+// row are joined, so that the bar stays readable and quick to paint at any number of lines. Matched
+// blocks are drawn in both columns and joined by a line (moved blocks give crossing lines), runs of
+// unmatched lines in their own file's column, and over them the lines of open conflicts in the
+// conflict colour, at least a pixel row each; two marker strips at the outer edges show which
+// lines the text view shows.
 //
 // From the left, in units of barWidth (the width of a vertical scroll bar): a margin, the left
 // marker strip, file A's column (1 to 2), a gap for the joining lines, file B's column (4 to 5),
@@ -17,6 +20,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 class BarCanvas : public QWidget {
@@ -81,12 +85,17 @@ class BarCanvas : public QWidget {
 
   private:
     // Appends the rectangle for lines ltTop ... ltBottom of one file, in the colour of its first
-    // line's role or in `colour`; returns its vertical middle.
+    // line's role (not in a condensed bar, whose columns are drawn by rows); returns its vertical
+    // middle.
     int drawBlock(unsigned int ltTop, unsigned int ltBottom);
-    int drawBlock(unsigned int ltTop, unsigned int ltBottom, ColourCode colour);
+    // The same in `colour`, appended only when `draw` is set.
+    int drawBlock(unsigned int ltTop, unsigned int ltBottom, ColourCode colour, bool draw);
     void drawMatchedBlocks();
     void drawUnmatchedRuns();
     void drawConflictRuns();
+    // The column of lines ltFirst ... ltLast between x1 and x2, pixel row by pixel row, for a bar
+    // with more lines than pixels.
+    void drawCondensedColumn(LineIndex ltFirst, LineIndex ltLast, uint32_t x1, uint32_t x2);
     // Top of line number k (1-based) of either file: (k - 1) * H / L.
     uint32_t lineTop(uint32_t k) const;
     bool windowResize();
@@ -99,6 +108,8 @@ class BarCanvas : public QWidget {
     };
 
     std::vector<Graphic> gList;
+    bool condensed = false;              // more lines than pixel rows: columns drawn by rows
+    std::unordered_set<uint64_t> joined; // joining lines drawn so far, while condensed
     MarkedRange markedA, markedB;
     bool dragging = false;        // the left button went down over the bar and is still down
     FileNumber dragSide = FILE_A; // the column it went down in

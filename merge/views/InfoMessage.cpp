@@ -15,6 +15,11 @@ constexpr int MSG_A_MOVED = 14;
 constexpr int MSG_B_MOVED = 15;
 constexpr int MSG_A_CHANGED = 18;
 constexpr int MSG_B_CHANGED = 19;
+constexpr int MSG_A_HAS_NO_LINES = 20;
+constexpr int MSG_B_HAS_NO_LINES = 21;
+constexpr int MSG_A_UNIQUE_B_EMPTY = 22;
+constexpr int MSG_B_UNIQUE_A_EMPTY = 23;
+constexpr int MSG_NEITHER_HAS_LINES = 24;
 
 std::string Number(int32_t n) {
     return std::to_string(n);
@@ -45,13 +50,13 @@ InfoMessage describeLine(LineIndex lt) {
         if (const LineIndex from = unmatchedFg ? changedFrom() : 0)
             return {MSG_A_CHANGED, {Number(lt), Number(from - nA)}};
         if (unmatchedFg)
-            return {MSG_A_UNIQUE, {Number(lt)}};
+            return {lNumLines[FILE_B] == 0 ? MSG_A_UNIQUE_B_EMPTY : MSG_A_UNIQUE, {Number(lt)}};
         return {MSG_A_MOVED, {Number(lt), Number(partner() - nA)}};
     default:
         if (const LineIndex from = unmatchedFg ? changedFrom() : 0)
             return {MSG_B_CHANGED, {Number(bNumber()), Number(from)}};
         if (unmatchedFg)
-            return {MSG_B_UNIQUE, {Number(bNumber())}};
+            return {nA == 0 ? MSG_B_UNIQUE_A_EMPTY : MSG_B_UNIQUE, {Number(bNumber())}};
         return {MSG_B_MOVED, {Number(bNumber()), Number(partner())}};
     }
 }
@@ -66,4 +71,16 @@ InfoMessage ChooseInfoMessage(LineIndex lt) {
         message.conflicts = conflicts.count();
     }
     return message;
+}
+
+InfoMessage NoLineMessage() {
+    switch (file) {
+    case FILE_A:
+        return lNumLines[FILE_A] == 0 ? InfoMessage{MSG_A_HAS_NO_LINES, {}} : InfoMessage{};
+    case FILE_B:
+        return lNumLines[FILE_B] == 0 ? InfoMessage{MSG_B_HAS_NO_LINES, {}} : InfoMessage{};
+    case COMPOSITE:
+        break;
+    }
+    return lTotalLines == 0 ? InfoMessage{MSG_NEITHER_HAS_LINES, {}} : InfoMessage{};
 }

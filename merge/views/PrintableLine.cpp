@@ -11,7 +11,6 @@
 #include <cstring>
 
 namespace {
-constexpr int32_t kLineNumberWidth = 5;
 constexpr char kSeparatorSingleByte = '|';
 constexpr char kSeparatorDoubleByte = static_cast<char>(0xB3);
 
@@ -26,7 +25,7 @@ int32_t LineNumber(LineIndex ltIndex) {
 } // namespace
 
 int32_t PrintablePrefixLength() {
-    return (uoUserOptions.fShowLineNumbers ? kLineNumberWidth : 0) + 2;
+    return (uoUserOptions.fShowLineNumbers ? LineNumberWidth() : 0) + 2;
 }
 
 int32_t PrintableLine(LineIndex ltIndex, int64_t lColPos, ColourCode* plColour,
@@ -38,7 +37,8 @@ int32_t PrintableLine(LineIndex ltIndex, int64_t lColPos, ColourCode* plColour,
 
     int32_t out = 0;
     if (uoUserOptions.fShowLineNumbers)
-        out = std::snprintf(pWriteLine, kWriteLineSize, "%5d", LineNumber(ltIndex));
+        out = std::snprintf(pWriteLine, kWriteLineSize, "%*d", static_cast<int>(LineNumberWidth()),
+                            LineNumber(ltIndex));
 
     const bool inComposite = file == COMPOSITE;
     pWriteLine[out++] = inComposite && (fFlag[ltIndex] & FLAG_MARKED) ? '*' : ' ';

@@ -1,11 +1,12 @@
 // The display line of one line of the tables: what a row of the text view shows, column by column.
 //
-// Its columns, counted from 0: the line number in five places ("%5d") when line numbers are shown
-// (the number within its file, 0 for added lines); the mark column ('*' for a marked line in the
-// composite view, else blank); the exclusion column ('X' for an excluded line in the composite
-// view, else the separator, '|' or 0xB3 on a double-byte code page); then the columns of the
-// line's text as LineColumns counts them, so that text column k (1-based) is display column
-// PrintablePrefixLength() + k - 1. Lines are shown whole, however long.
+// Its columns, counted from 0: the line number right-aligned in LineNumberWidth() places (five,
+// more for files past 99,999 lines) when line numbers are shown (the number within its file, 0 for
+// added lines); the mark column ('*' for a marked line in the composite view, else blank); the
+// exclusion column ('X' for an excluded line in the composite view, else the separator, '|' or 0xB3
+// on a double-byte code page); then the columns of the line's text as LineColumns counts them, so
+// that text column k (1-based) is display column PrintablePrefixLength() + k - 1. Lines are shown
+// whole, however long.
 #pragma once
 #include "merge/engine/LineTables.h"
 #include "merge/toolkit/ColourCodes.h"

@@ -10,6 +10,7 @@
 #include "merge/toolkit/Trace.h"
 #include "merge/views/BarCanvas.h"
 #include "merge/views/CursorCanvas.h"
+#include "merge/views/LineSearch.h"
 #include "merge/views/PrintableLine.h"
 
 #include <QKeyEvent>
@@ -22,7 +23,7 @@
 #include <cmath>
 
 namespace {
-constexpr int STR_CONFLICT_OF = 162;
+constexpr int STR_CONFLICT_OF = 180;
 
 QColor ColourOf(ColourCode code) {
     return QColor(QRgb(ColourRgb(code)));
@@ -80,6 +81,30 @@ RowText VisibleText(LineIndex lt, int64_t first, int64_t count, ColourCode* fg, 
             return row;
         wanted -= printed.lNextCol - lColPos;
         lColPos = printed.lNextCol;
+    }
+}
+
+// Each occurrence of the search text in line lt drawn inverted, the text colour behind it and its
+// characters in the background colour, so that it shows whatever colours the user chose. The row's
+// text is drawn again clipped to each occurrence, at the same place. Text column c is display
+// column prefix + c - lViewLeftCol.
+void PaintOccurrences(QPainter& painter, const LineSearch& search, LineIndex lt,
+                      const QString& text, const QPointF& origin, const QRectF& row, qreal advance,
+                      int u, const QColor& fg, const QColor& bg) {
+    const int64_t offset = PrintablePrefixLength() - lViewLeftCol;
+    for (const LineSearch::Span& span : search.occurrences(lt)) {
+        const QRectF rect(static_cast<qreal>(span.first + offset) * advance - u, row.top(),
+                          static_cast<qreal>(span.end - span.first) * advance, row.height());
+        if (rect.left() >= row.right())
+            break;
+        if (rect.right() <= row.left())
+            continue;
+        painter.fillRect(rect, fg);
+        painter.save();
+        painter.setClipRect(rect);
+        painter.setPen(bg);
+        painter.drawText(origin, text);
+        painter.restore();
     }
 }
 
@@ -164,12 +189,11 @@ void TextCanvas::setFont(const QFont& font) {
     markColumnWidth =
         std::max<qreal>(1, QFontMetricsF(markFont).horizontalAdvance(QLatin1Char('0')));
     minWidth = textWidth();
-    minHeight = numLines * charHeight;
+    updateRowUnit();
     pCursorCanvas->charHeight = charHeight;
     pCursorCanvas->numLines = numLines;
     pCursorCanvas->moveCursor(0);
     adjustCanvasSize();
-    verticalScrollBar()->setSingleStep(charHeight);
     horizontalScrollBar()->setSingleStep(charWidth);
 }
 
@@ -180,7 +204,7 @@ void TextCanvas::showFile(bool scrollFlag) {
     const int32_t markerRow = pCursorCanvas->totalIncrement;
     numLines = displayedLines();
     minWidth = textWidth();
-    minHeight = numLines * charHeight;
+    updateRowUnit();
     if (scrollFlag) {
         // ltViewTopLine is the first displayed line: it belongs to offset 0.
         topLineOffset = 0;
@@ -209,7 +233,7 @@ void TextCanvas::showFile(bool scrollFlag) {
 
 void TextCanvas::scrollToTopRow(int32_t position, LineIndex lt) {
     QScrollBar& bar = *verticalScrollBar();
-    const int target = std::clamp((position - 1) * charHeight, 0, bar.maximum());
+    const int target = std::clamp(offsetOfRow(position), 0, bar.maximum());
     // ltViewTopLine is set below rather than stepped by the value's change.
     topLineOffset = target;
     bar.setValue(target);
@@ -226,7 +250,7 @@ void TextCanvas::keepCurrentLine(int32_t current) {
     if (numLines > 0 && charHeight != 0) {
         current = std::clamp(current, 1, numLines);
         if (current - topRow() > lastUsableRow())
-            verticalScrollBar()->setValue((current - std::max(1, numLinesPerPage)) * charHeight);
+            verticalScrollBar()->setValue(offsetOfRow(current - std::max(1, numLinesPerPage) + 1));
     }
     lViewTopRow = topRow();
     marker.bottomLine = lastUsableRow();
@@ -242,7 +266,7 @@ void TextCanvas::limitMarker() {
         marker.moveCursor(0);
 }
 
-// The vertical range reaches (L - page) * charHeight, L the displayed lines and page the whole
+// The vertical range reaches (L - page) * rowUnit, L the displayed lines and page the whole
 // rows in view: scrolled to the end, the last line stands in the last whole row and a partly
 // visible row below it stays blank. Example: 100 lines of 10 pixels in a 35-pixel view scroll to
 // 970, top row 98, lines 98-100 in rows 0-2. With no displayed line there is nothing to scroll.
@@ -258,13 +282,12 @@ void TextCanvas::adjustCanvasSize() {
     const int w = canvas->width();
     const int h = canvas->height();
     numLinesPerPage = h / charHeight;
-    const int wholeRowsHeight = numLinesPerPage * charHeight;
     horizontalScrollBar()->setRange(0, std::max(w, minWidth) - w);
     horizontalScrollBar()->setPageStep(w);
     QScrollBar& bar = *verticalScrollBar();
     const int offset = bar.value();
-    bar.setRange(0, std::max(0, minHeight - wholeRowsHeight));
-    bar.setPageStep(wholeRowsHeight);
+    bar.setRange(0, std::max(0, offsetOfRow(numLines - numLinesPerPage + 1)));
+    bar.setPageStep(numLinesPerPage * rowUnit);
     if (bar.value() != offset && fTablesValid) {
         lViewTopRow = topRowAt(bar.value());
         ltViewTopLine = LineAtPosition(lViewTopRow);
@@ -287,7 +310,29 @@ int32_t TextCanvas::displayedLines() const {
 }
 
 int32_t TextCanvas::topRowAt(int v) const {
-    return charHeight != 0 ? v / charHeight + 1 : 1;
+    return v / rowUnit + 1;
+}
+
+int32_t TextCanvas::offsetOfRow(int32_t row) const {
+    return (row - 1) * rowUnit;
+}
+
+// The range must hold (L - 1) * unit for L lines: a row is charHeight units while that fits in
+// an int, fewer beyond (past about 100 million lines). A change keeps the top row; the scroll
+// bar's signals are held meanwhile, as nothing moves.
+void TextCanvas::updateRowUnit() {
+    const int32_t unit =
+        std::clamp<int32_t>(INT32_MAX / std::max(numLines, 1), 1, std::max(charHeight, 1));
+    if (unit == rowUnit)
+        return;
+    QScrollBar& bar = *verticalScrollBar();
+    const int32_t top = topRowAt(bar.value());
+    rowUnit = unit;
+    const QSignalBlocker blocker(bar);
+    bar.setRange(0, std::max(bar.maximum(), offsetOfRow(top)));
+    bar.setValue(offsetOfRow(top));
+    topLineOffset = bar.value();
+    bar.setSingleStep(rowUnit);
 }
 
 int32_t TextCanvas::topRow() const {
@@ -316,8 +361,9 @@ bool TextCanvas::paintWindow(QPaintEvent*) {
     painter.setFont(font());
     const int h = canvas->height();
     numLinesPerPage = charHeight != 0 ? h / charHeight : 0;
-    verticalScrollBar()->setPageStep(numLinesPerPage * charHeight);
     numLines = displayedLines();
+    updateRowUnit();
+    verticalScrollBar()->setPageStep(numLinesPerPage * rowUnit);
     limitMarker();
     lViewTopRow = topRow();
     topLine = lViewTopRow - 1;
@@ -370,8 +416,12 @@ void TextCanvas::paintLine(QPainter& painter, LineIndex lt, int y) {
     if (marked)
         painter.setFont(markFont);
     painter.setPen(ColourOf(fg));
-    painter.drawText(QPointF(static_cast<qreal>(row.column) * advance - u, y + charAscender),
-                     row.text);
+    const QPointF origin(static_cast<qreal>(row.column) * advance - u, y + charAscender);
+    painter.drawText(origin, row.text);
+    if (highlight && !highlight->empty())
+        PaintOccurrences(painter, *highlight, lt, row.text, origin,
+                         QRectF(0, y, canvas->width(), charHeight), advance, u, ColourOf(fg),
+                         ColourOf(bg));
     if (marked)
         painter.setFont(font());
 }
@@ -381,6 +431,10 @@ void TextCanvas::paintLine(QPainter& painter, LineIndex lt, int y) {
 // The top line is checked before stepping from it: a view state left from other tables (a build
 // being reported) may name a line they do not have.
 InfoMessage TextCanvas::infoMessage() const {
+    if (!fTablesValid)
+        return {};
+    if (DisplayedLineCount() == 0)
+        return NoLineMessage();
     const LineIndex lt = noticedLine();
     return lt != 0 && IsLineOfShownFile(lt) ? ChooseInfoMessage(lt) : InfoMessage{};
 }
@@ -406,6 +460,11 @@ bool TextCanvas::showInfoArea() {
     }
     infoArea->setText(text);
     return true;
+}
+
+void TextCanvas::setHighlight(const LineSearch* search) {
+    highlight = search;
+    canvas->update();
 }
 
 // Taking a notice away leaves the text to the next description, which every command that moves
@@ -639,7 +698,7 @@ void TextCanvas::goToLastLine() {
     if (L < top || L > top + numLinesPerPage - 1) {
         const int32_t newTop =
             std::max(1, std::min(L - (numLinesPerPage + 1) / 2, L - numLinesPerPage + 1));
-        verticalScrollBar()->setValue((newTop - 1) * charHeight);
+        verticalScrollBar()->setValue(offsetOfRow(newTop));
         top = newTop;
         canvas->update();
     }

@@ -10,7 +10,8 @@
 // before showFile(true), and calls showFile when the shown file or the tables change.
 //
 // Row r of the view shows the line at displayed position lViewTopRow + r, where
-// lViewTopRow = vertical offset / charHeight + 1. Every change of the vertical offset, whoever
+// lViewTopRow = vertical offset / rowUnit + 1 (rowUnit is charHeight unless the lines are too many
+// for that range). Every change of the vertical offset, whoever
 // makes it, moves ltViewTopLine by the rows the top row moved, so that it stays the line at
 // lViewTopRow: a paint starts there and costs the rows it shows, whatever the file's length.
 // Callers that scroll set the offset and leave ltViewTopLine to follow it.
@@ -32,6 +33,7 @@
 
 class BarCanvas;
 class CursorCanvas;
+class LineSearch;
 class QLabel;
 
 // The colour that marks the characters that differ inside a changed line drawn on `background`
@@ -64,10 +66,16 @@ class TextCanvas : public QAbstractScrollArea {
     // current in the same file; an empty text takes it away. For what a command has to say about
     // the line it left the marker on (nothing further that way, for example).
     void setNotice(const QString& text);
+    // Shows every occurrence of `search`'s text in the rows it paints, inverted; null shows none.
+    // The search is not owned and must live while it is set.
+    void setHighlight(const LineSearch* search);
     // The description of the current line, RelLine(ltViewTopLine, cursor offset).
     InfoMessage infoMessage() const;
     // Advances lViewTopRow by lLineInc rows, kept within the file; always false.
     bool scrollBy(int32_t lLineInc);
+    // Top row (displayed position) for vertical offset v, and the offset of a top row.
+    int32_t topRowAt(int v) const;
+    int32_t offsetOfRow(int32_t row) const;
 
     // Handler operations; false lets the scroll area's own processing go on.
     bool paintWindow(QPaintEvent* event);
@@ -96,7 +104,7 @@ class TextCanvas : public QAbstractScrollArea {
     QWidget* canvas;           // the drawing window (the viewport)
     QFont markFont;            // italic of the display font, for marked lines
     int32_t minWidth = 0;      // lMaxLength columns as drawn (textWidth)
-    int32_t minHeight = 0;     // numLines * charHeight
+    int32_t rowUnit = 1;       // vertical offset of one row: charHeight, less past ~100M lines
     int32_t charWidth = 0;     // column width in whole pixels: the step of the horizontal scroll
     qreal columnWidth = 1;     // column width as the display font draws it, fractional
     qreal markColumnWidth = 1; // the same for markFont
@@ -104,6 +112,7 @@ class TextCanvas : public QAbstractScrollArea {
     int32_t charAscender = 0;
     QRect cursorRect;
     QLabel* infoArea;
+    const LineSearch* highlight = nullptr; // the text to show inverted, or null
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -117,8 +126,8 @@ class TextCanvas : public QAbstractScrollArea {
     void horizontalAction(int action);
     // ltViewTopLine = RelLine(ltViewTopLine, n) while the tables are valid.
     void moveTopLine(int32_t n);
-    // Top row (displayed position) for vertical offset v.
-    int32_t topRowAt(int v) const;
+    // Sets rowUnit for numLines and charHeight, keeping the top row.
+    void updateRowUnit();
     // The top row as painted: from the offset, 1 while the lines fill less than a page.
     int32_t topRow() const;
     // The marker's last usable row (bottomLine of the marker column).

@@ -1,5 +1,6 @@
 #include "support/TableInvariants.h"
 
+#include "merge/engine/ChangedLines.h"
 #include "merge/engine/LineTables.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/toolkit/LineColumns.h"
@@ -27,7 +28,7 @@ template <typename... Parts> std::string describe(const Parts&... parts) {
 //   1 (any other value, as a hand-edited profile may hold, skips none);
 // - a carriage return never counts, nor does any blank under fIgnoreAllBlanks;
 // - unless fCaseSensitive is set, A to Z count as a to z;
-// - only the first 512 counted bytes count;
+// - every counted byte counts, however long the line;
 // - under fIgnoreTrailingBlanks (without fIgnoreAllBlanks) they end at the last one that is not
 //   a blank.
 std::string countedBytes(const char* pch) {
@@ -41,7 +42,7 @@ std::string countedBytes(const char* pch) {
     std::size_t kept = 0;
     for (; *p != CTRL_Z; ++p) {
         const unsigned char c = *p;
-        const bool counts = c != '\r' && !(o.fIgnoreAllBlanks && blank(c)) && counted.size() < 512;
+        const bool counts = c != '\r' && !(o.fIgnoreAllBlanks && blank(c));
         if (counts) {
             const bool capital = !o.fCaseSensitive && c >= 'A' && c <= 'Z';
             counted += static_cast<char>(capital ? c + ('a' - 'A') : c);
@@ -95,7 +96,7 @@ int64_t columns(const char* pch, int64_t tab) {
 std::string checkText() {
     const LineIndex nA = lNumLines[FILE_A];
     const LineIndex N = lTotalLines;
-    if (nA < 0 || lNumLines[FILE_B] < 0 || nA + lNumLines[FILE_B] != N || N >= kMaxLines)
+    if (nA < 0 || lNumLines[FILE_B] < 0 || nA + lNumLines[FILE_B] != N)
         return describe("line counts ", nA, " + ", lNumLines[FILE_B], " != ", N);
     if (ltFreeIndex <= N)
         return describe("ltFreeIndex ", ltFreeIndex, " is not past the last line ", N);
@@ -233,7 +234,10 @@ std::string checkMaxLength() {
         longest = std::max(longest, columns(pchLine[lt], tab));
     for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt])
         longest = std::max(longest, columns(pchLine[lt], tab));
-    const int64_t expected = std::min<int64_t>(longest + 7, INT32_MAX);
+    // The prefix: a line number of at least five places, the mark and the separator.
+    const auto places = std::to_string(std::max(lNumLines[FILE_A], lNumLines[FILE_B])).size();
+    const int64_t expected = std::min<int64_t>(
+        longest + std::max<int64_t>(5, static_cast<int64_t>(places)) + 2, INT32_MAX);
     if (lMaxLength != expected)
         return describe("lMaxLength is ", lMaxLength, ", the widest line gives ", expected);
     return {};
@@ -258,5 +262,47 @@ std::string CheckFreshBuild() {
             return describe("line ", i, " has flags ", int{fFlag[i]}, " after a build");
     if (lExcluded != 0 || ulExcludedMarked != 0 || ulIncludedMarked != 0)
         return "a build left excluded or marked counts";
+    return {};
+}
+
+std::string CheckChangedLines() {
+    const LineIndex nA = lNumLines[FILE_A];
+    LineIndex lastPartnerOfA = 0;
+    for (LineIndex lt = 1; lt <= lTotalLines; ++lt) {
+        const LineIndex partner = PairedInOrder(lt);
+        const ChangedLine* changed = FindChangedLine(lt);
+        if (partner == 0) {
+            if (changed)
+                return describe("line ", lt, " is changed but paired with no line");
+            continue;
+        }
+        if (partner < 1 || partner > lTotalLines || (lt <= nA) == (partner <= nA))
+            return describe("line ", lt, " is paired with line ", partner, " of the same file");
+        if (PairedInOrder(partner) != lt)
+            return describe("line ", lt, " is paired with ", partner, ", which is paired with ",
+                            PairedInOrder(partner));
+        for (LineIndex side : {lt, partner})
+            if (usLineCol[side] != ROLE_UNMATCHED || usBackCol[side] == ROLE_BACK_MATCHED)
+                return describe("line ", side, " is paired in order but is not unique");
+        if (lt <= nA) {
+            if (partner <= lastPartnerOfA)
+                return describe("line ", lt, " is paired with ", partner, " before ",
+                                lastPartnerOfA, ": the order of file B is not kept");
+            lastPartnerOfA = partner;
+        }
+        if (!changed)
+            continue;
+        const std::vector<ColumnRun> columns = changed->columns; // the next call may forget it
+        if (changed->partner != partner || !FindChangedLine(partner))
+            return describe("line ", lt, " is changed, its partner ", partner, " is not");
+        const LineColumns text(pchLine[lt], LineSpan(lt), uoUserOptions.cbTab);
+        int64_t after = 1;
+        for (const ColumnRun& run : columns) {
+            if (run.first < after || run.last <= run.first || run.last > text.count() + 1)
+                return describe("line ", lt, " of ", text.count(), " columns marks columns ",
+                                run.first, " to ", run.last);
+            after = run.last;
+        }
+    }
     return {};
 }

@@ -18,3 +18,9 @@ std::string CheckTableInvariants();
 
 // What holds right after a build and before any edit: no flags, no added lines.
 std::string CheckFreshBuild();
+
+// The changed lines (ChangedLines.h), after a build: pairs in order are symmetric, join a unique
+// line of file A with a unique line of file B, and keep the order of both files; a changed line's
+// partner is changed too and names it back; the differing columns of each are ascending, apart and
+// within its text.
+std::string CheckChangedLines();

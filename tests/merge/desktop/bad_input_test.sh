@@ -98,12 +98,15 @@ mkdir -p "$f/dir" "$f/readonly" && chmod 755 "$f"
 printf 'one\ntwo\nthree\n' >"$f/a.txt"
 printf 'one\n2\nthree\n' >"$f/b.txt"
 : >"$f/empty.txt"
+printf '\032one\n' >"$f/ctrl-z-first.txt"
+printf 'one\ntwo\nthree\n\032' >"$f/a-ctrl-z.txt"
 printf 'secret\n' >"$f/unreadable.txt" && chmod 000 "$f/unreadable.txt"
 printf 'one\0two\nthree\0\n\0\n' >"$f/nul-a.bin"
 printf 'one\0two\nfour\0\n\0\n' >"$f/nul-b.bin"
 head -c 100000000 /dev/zero | tr '\0' 'x' >"$f/long-line.txt" && printf '\n' >>"$f/long-line.txt"
-seq 1 65534 >"$f/65534.txt"
-seq 1 65535 >"$f/65535.txt"
+seq 1 200000 >"$f/200000.txt"
+# A file one byte past the 2 GB a file may hold: holes, no disk space.
+printf 'a\n' >"$f/huge.txt" && truncate -s 2147483647 "$f/huge.txt"
 printf 'last\n' >"$f/one-line.txt"
 cp "$f/a.txt" "$f/with space a.txt" && cp "$f/b.txt" "$f/with space b.txt"
 cp "$f/a.txt" "$f/$(printf 'caf\351-a.txt')" && cp "$f/b.txt" "$f/$(printf 'caf\351-b.txt')"
@@ -112,7 +115,7 @@ while [ ${#deep} -lt 3900 ]; do deep="$deep/$(printf 'd%.0s' $(seq 200))"; done
 mkdir -p "$deep" && cp "$f/a.txt" "$deep/a.txt" && cp "$f/b.txt" "$deep/b.txt"
 printf 'the earlier composite\n' >"$f/readonly/merged.txt"
 chmod 555 "$f/readonly"
-# About 3 MB a file, well within the line limit.
+# About 3 MB a file.
 seq 1 30000 | sed 's/$/ ................................................................................................/' >"$f/big-a.txt"
 { echo first; tail -n +2 "$f/big-a.txt"; } >"$f/big-b.txt"
 printf 'the earlier composite\n' >"$f/merged-full.txt"
@@ -142,6 +145,12 @@ save_and_fail() {
     answer 'Exit Varnix Merge' alt+n
 }
 save_replacing_and_fail() { save_and_fail replace-question; }
+# Saves the composite as it was built (-replace), and exits.
+save_unchanged_and_exit() {
+    answer 'Varnix Merge.*' ctrl+s
+    sleep 1
+    answer 'Varnix Merge.*' F3
+}
 # Excludes a block, saves (-replace), and exits.
 save_and_exit() {
     answer 'Varnix Merge.*' x ctrl+s
@@ -163,11 +172,29 @@ run_case qt-option-reverse 0 "Box: Error: '-reverse' is not a valid flag." dismi
     -- -reverse "$f/a.txt" "$f/b.txt"
 run_case qt-option-title 0 "Box: Error: '-title' is not a valid flag." dismiss_error \
     -- -title X "$f/a.txt" "$f/b.txt"
-run_case empty 0 "Box: Warning: $f/empty.txt is empty." dismiss_warning -- "$f/a.txt" "$f/empty.txt"
+# A side with no lines (git's /dev/null for an added or deleted file, an empty file, a file that
+# starts with Ctrl-Z) is compared: the other file's lines are all unique, Ctrl+S saves them.
+no_lines_case() {
+    local name="$1" expected="$2"
+    shift 2
+    rm -f "$f/merged-$name.txt"
+    run_case "$name" 0 "MergeFrame::SaveFile" save_unchanged_and_exit \
+        -- -replace -out "$f/merged-$name.txt" "$@"
+    if ! cmp -s "$expected" "$f/merged-$name.txt"; then
+        report "$name" "FAILED: saved $(od -c "$f/merged-$name.txt" 2>&1 | head -2 | tr '\n' ' ')"
+        failures=$((failures + 1))
+    fi
+}
+no_lines_case added-file "$f/a.txt" /dev/null "$f/a.txt"
+no_lines_case deleted-file "$f/a.txt" "$f/a.txt" /dev/null
+no_lines_case empty-file "$f/a.txt" "$f/a.txt" "$f/empty.txt"
+no_lines_case ctrl-z-first "$f/a-ctrl-z.txt" "$f/ctrl-z-first.txt" "$f/a.txt"
+no_lines_case both-empty "$f/empty.txt" "$f/empty.txt" /dev/null
 run_case nul-bytes 0 "UM_TABLES_MADE" exit_now -- "$f/nul-a.bin" "$f/nul-b.bin"
 run_case hundred-mb-line 0 "UM_TABLES_MADE" exit_now -- "$f/long-line.txt" "$f/b.txt"
-run_case lines-65535 0 "UM_TABLES_MADE" exit_now -- "$f/65534.txt" "$f/one-line.txt"
-run_case lines-65536 0 "Box: Warning: Too many lines" dismiss_warning -- "$f/65535.txt" "$f/one-line.txt"
+run_case lines-200001 0 "UM_TABLES_MADE" exit_now -- "$f/200000.txt" "$f/one-line.txt"
+run_case over-2gb 0 "Box: Warning: Unable to read $f/huge.txt." dismiss_warning \
+    -- "$f/huge.txt" "$f/b.txt"
 run_case name-with-spaces 0 "UM_TABLES_MADE" exit_now -- "$f/with space a.txt" "$f/with space b.txt"
 run_case name-not-utf8 0 "UM_TABLES_MADE" exit_now \
     -- "$f/$(printf 'caf\351-a.txt')" "$f/$(printf 'caf\351-b.txt')"

@@ -261,12 +261,13 @@ TEST_F(FileDialogTest, OkAcceptsOnlyTwoDifferentComparableFiles) {
         {"an absolute name is used unchanged", "@other/x.c", "x.c", "", "other/x.c", "x.c"},
         {"the same path", "a.txt", "a.txt ", "", "", "", kSameFile},
         {"the same path through an empty B", "a.txt", "", "", "", "", kSameFile},
-        {"an empty file", "empty.txt", "b.txt", "", "", "", 6, "empty.txt"},
-        {"a file that starts with Ctrl-Z", "a.txt", "ctrlz.txt", "", "", "", 6, "ctrlz.txt"},
+        // A file with no lines is compared: all lines of the other file are unique.
+        {"an empty file", "empty.txt", "b.txt", "", "empty.txt", "b.txt"},
+        {"a file that starts with Ctrl-Z", "a.txt", "ctrlz.txt", "", "a.txt", "ctrlz.txt"},
         {"a directory", "sub", "b.txt", "", "", "", 1, "sub"},
         {"a FIFO", "pipe", "b.txt", "", "", "", 1, "pipe"},
         {"a missing file", "none.txt", "b.txt", "", "", "", 1, "none.txt"},
-        {"A is checked first", "none.txt", "empty.txt", "", "", "", 1, "none.txt"},
+        {"A is checked first", "none.txt", "pipe", "", "", "", 1, "none.txt"},
         {"then B", "a.txt", "none.txt", "", "", "", 1, "none.txt"},
     };
     for (const Case& c : cases) {
@@ -299,6 +300,35 @@ TEST_F(FileDialogTest, OkAcceptsOnlyTwoDifferentComparableFiles) {
         EXPECT_EQ(box.icon, MsgIcon::Warning);
         EXPECT_EQ(box.buttons, MsgButtons::Ok);
         EXPECT_EQ(box.owner, static_cast<void*>(static_cast<QWidget*>(&d)));
+    }
+}
+
+// git names /dev/null for the missing side of an added or deleted file: OK and Enter take it as a
+// file with no lines; any other device stays refused.
+TEST_F(FileDialogTest, DevNullIsAFileWithNoLines) {
+    for (const bool byEnter : {false, true}) {
+        SCOPED_TRACE(byEnter ? "Enter" : "OK");
+        for (const char* device : {"/dev/null", "/dev/zero"}) {
+            boxes.clear();
+            FileDialog& d = open(root, root);
+            d.efFileA->setText(QString::fromUtf8(device));
+            if (byEnter) {
+                enterItem(d.lbFilesB, "b.txt", true);
+            } else {
+                d.efFileB->setText(QStringLiteral("b.txt"));
+                d.pbOk->click();
+            }
+            if (std::string(device) == "/dev/null") {
+                EXPECT_EQ(finished, 1);
+                EXPECT_EQ(files[FILE_A], "/dev/null");
+                EXPECT_EQ(files[FILE_B], root + "b.txt");
+                EXPECT_TRUE(boxes.empty());
+            } else {
+                EXPECT_EQ(finished, -1);
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_EQ(boxes[0].text, GetMessage(1, {device}));
+            }
+        }
     }
 }
 

@@ -141,7 +141,7 @@ TEST_F(ColouringTest, MakeTablesPostsItsOutcome) {
     EXPECT_TRUE(engine.waitPointer);
     EXPECT_EQ(titles[COMPOSITE], "Composite");
     engine.ReleaseMemory();
-    files[FILE_B] = writeFile("b.txt", "");
+    files[FILE_B] = (dir / "missing.txt").string();
     engine.MakeTables();
     EXPECT_EQ(engine.posted, std::vector<int>{UM_FAIL});
 

@@ -10,8 +10,9 @@ class HashingTest : public EngineTest {
     // Hashes of every line of `text` (one file) under the current options.
     std::vector<uint32_t> hashes(std::string text) {
         text += CTRL_Z;
-        std::vector<char*> lines(kMaxLines);
-        std::vector<uint32_t> hash(kMaxLines);
+        const auto entries = static_cast<size_t>(MergeEngine::CountLines(text.data()) + 1);
+        std::vector<char*> lines(entries);
+        std::vector<uint32_t> hash(entries);
         pchLine = lines.data();
         ulLineHash = hash.data();
         LineIndex last = engine.MakeHashValues(text.data(), 1);
@@ -147,15 +148,38 @@ TEST_F(HashingTest, LinesEndAtLineFeedsAndTheFileAtCtrlZ) {
     EXPECT_EQ(hashes("a\nb\x1A")[1], hashOf("b"));
 }
 
-TEST_F(HashingTest, StopsAtTheLineLimit) {
-    std::vector<char*> lines(kMaxLines);
-    std::vector<uint32_t> hash(kMaxLines);
-    pchLine = lines.data();
-    ulLineHash = hash.data();
-    std::string two = "a\nb\n\x1A";
-    EXPECT_EQ(engine.MakeHashValues(two.data(), kMaxLines - 1), kMaxLines);
-    EXPECT_EQ(lines[kMaxLines - 1], two.data());
-    pchLine = nullptr;
-    ulLineHash = nullptr;
+// The tables are sized from CountLines: it must count exactly the lines that hashing stores,
+// under every option (ignoring blanks never joins or splits lines).
+TEST_F(HashingTest, CountLinesCountsTheLinesThatAreHashed) {
+    const struct {
+        const char* name;
+        std::string text;
+        int64_t lines;
+    } cases[] = {
+        {"nothing", "", 0},
+        {"one line feed", "\n", 1},
+        {"no line end at the end", "a\nb", 2},
+        {"line end at the end", "a\nb\n", 2},
+        {"empty lines", std::string(70000, '\n'), 70000},
+        {"carriage returns end nothing", "a\rb\r\r\nc", 2},
+        {"blanks only", " \t\n \n", 2},
+        {"a Ctrl-Z ends the text",
+         "a\n\x1A"
+         "b\nc\n",
+         1},
+        {"long lines", std::string(3000, 'x') + "\n" + std::string(100, ' '), 2},
+    };
+    for (int options = 0; options < 16; ++options) {
+        uoUserOptions.fIgnoreLeadingBlanks = options & 1;
+        uoUserOptions.fIgnoreTrailingBlanks = (options >> 1) & 1;
+        uoUserOptions.fIgnoreAllBlanks = (options >> 2) & 1;
+        uoUserOptions.fCaseSensitive = (options >> 3) & 1;
+        for (const auto& c : cases) {
+            const std::string text = c.text + CTRL_Z;
+            EXPECT_EQ(MergeEngine::CountLines(text.data()), c.lines) << c.name;
+            EXPECT_EQ(hashes(c.text).size(), static_cast<size_t>(c.lines))
+                << c.name << ", options " << options;
+        }
+    }
 }
 } // namespace

@@ -5,7 +5,10 @@
 
 #include "merge/engine/UserOptions.h"
 
+#include <algorithm>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 class InvariantsTest : public EngineTest {
@@ -40,6 +43,11 @@ TEST_F(InvariantsTest, RandomPairsKeepEveryLine) {
         const bool blanks = round % 3 == 0;
         std::string a = randomFile(random, alphabet, 30, blanks);
         std::string b = randomFile(random, alphabet, 30, blanks);
+        // Now and then one file, or both, has no lines: it is empty or starts with a Ctrl-Z.
+        if (round % 7 == 2 || round % 49 == 5)
+            a = round % 2 ? "" : "\x1A" + a;
+        if (round % 7 == 5)
+            b = round % 3 ? "" : "\x1A" + b;
         const int options = round % 32;
         uoUserOptions.fInterleaveUniqueLines = options & 1;
         uoUserOptions.fIgnoreLeadingBlanks = (options >> 1) & 1;
@@ -50,6 +58,7 @@ TEST_F(InvariantsTest, RandomPairsKeepEveryLine) {
         const std::string what = "round " + std::to_string(round) + " A=" + a + " B=" + b;
         ASSERT_EQ(CheckTableInvariants(), "") << what;
         ASSERT_EQ(CheckFreshBuild(), "") << what;
+        ASSERT_EQ(CheckChangedLines(), "") << what;
         engine.ReleaseMemory();
     }
 }
@@ -64,6 +73,56 @@ TEST_F(InvariantsTest, LargePairsKeepEveryLine) {
                         randomFile(random, alphabet, 30000, round >= 2)),
                   1);
         ASSERT_EQ(CheckTableInvariants(), "") << "round " << round;
+        engine.ReleaseMemory();
+    }
+}
+
+// Pairs of 40,000 lines a file, well past any fixed limit: lines drawn from a few hundred texts
+// (so that most repeat), file B made from file A by moving blocks far, deleting and inserting
+// lines and changing blanks and case, under each blank and case option.
+TEST_F(InvariantsTest, PairsPastSixtyFiveThousandLinesKeepEveryLine) {
+    std::mt19937 random(70000);
+    std::uniform_int_distribution<int> word(0, 299);
+    std::uniform_int_distribution<int> roll(0, 99);
+    auto line = [&] {
+        const int w = word(random);
+        return std::string(static_cast<size_t>(w % 4), ' ') + (w % 7 == 0 ? "Line " : "line ") +
+               std::to_string(w) + (w % 5 == 0 ? " \r\n" : "\n");
+    };
+    std::vector<std::string> a;
+    for (int i = 0; i < 40000; ++i)
+        a.push_back(line());
+    for (int round = 0; round < 4; ++round) {
+        std::vector<std::string> b = a;
+        for (size_t at = 0; at + 200 < b.size(); at += 150) {
+            const int r = roll(random);
+            if (r < 20) { // a block of 50 lines moved 20,000 lines further
+                const size_t to = std::min(b.size(), at + 20000);
+                std::rotate(b.begin() + static_cast<long>(at),
+                            b.begin() + static_cast<long>(at + 50),
+                            b.begin() + static_cast<long>(to));
+            } else if (r < 40) {
+                b.erase(b.begin() + static_cast<long>(at));
+            } else if (r < 60) {
+                b.insert(b.begin() + static_cast<long>(at), line());
+            } else if (r < 80) {
+                b[at] = " " + b[at];
+            }
+        }
+        uoUserOptions.fIgnoreLeadingBlanks = round == 1;
+        uoUserOptions.fIgnoreTrailingBlanks = round == 2;
+        uoUserOptions.fIgnoreAllBlanks = round == 3;
+        uoUserOptions.fCaseSensitive = round % 2;
+        uoUserOptions.fInterleaveUniqueLines = round >= 2;
+        std::string textA, textB;
+        for (const auto& l : a)
+            textA += l;
+        for (const auto& l : b)
+            textB += l;
+        ASSERT_EQ(build(textA, textB), 1);
+        ASSERT_GT(lTotalLines, 65535);
+        ASSERT_EQ(CheckTableInvariants(), "") << "round " << round;
+        ASSERT_EQ(CheckFreshBuild(), "") << "round " << round;
         engine.ReleaseMemory();
     }
 }

@@ -18,7 +18,7 @@ std::string countedText(const std::string& line, const userOptions& o) {
             ++at;
     std::string counted;
     size_t lastNonBlank = 0;
-    for (; at < line.size() && counted.size() < 512; ++at) {
+    for (; at < line.size(); ++at) {
         unsigned char c = line[at];
         if (c == '\r' || (o.fIgnoreAllBlanks && blank(c)))
             continue;
@@ -44,14 +44,81 @@ TEST_F(LineIdentityTest, CollidingLinesStayApart) {
                                                           "b line 60", "end"}));
 }
 
-TEST_F(LineIdentityTest, OnlyTheFirst512CountedBytesDecide) {
-    const std::string same(511, 's');
-    ASSERT_EQ(build(Lines({same + "ax", same, "\r" + same + "bx"}),
-                    Lines({same + "ay", same + "q", "\r" + same + "cx"})),
-              1);
-    EXPECT_EQ(ltLinePair[1], 4); // differ in the 513th counted byte
-    EXPECT_EQ(ltLinePair[2], 0); // "\n" and "q" are the 512th
-    EXPECT_EQ(ltLinePair[3], 0); // the carriage return does not count
+// Lines are compared to their ends, well past the 512 counted bytes that the hash reads.
+TEST_F(LineIdentityTest, LongLinesAreComparedWhole) {
+    // 780 bytes: an SQL line whose first 512 bytes are its column list.
+    std::string sql = "INSERT INTO orders (";
+    while (sql.size() < 760)
+        sql += "c" + std::to_string(sql.size()) + ", ";
+    sql.resize(762);
+    sql += ") VALUES (1, 'x');";
+    ASSERT_EQ(sql.size(), 780u);
+    auto changedAt = [&sql](size_t byte, char to) { // byte counted from 1
+        std::string line = sql;
+        line[byte - 1] = to;
+        return line;
+    };
+    struct Case {
+        const char* name;
+        std::string a, b;
+        bool paired;
+        uint16_t leading = 0, trailing = 0, all = 0, caseSensitive = 1;
+    };
+    const std::string upper = changedAt(600, 'Q'), lower = changedAt(600, 'q');
+    const Case cases[] = {
+        {"equal past 512", sql, sql, true},
+        {"differ at byte 513", sql, changedAt(513, '#'), false},
+        {"differ at byte 770", sql, changedAt(770, '#'), false},
+        {"differ at the last byte", sql, changedAt(780, '#'), false},
+        {"one line longer", sql, sql + ";", false},
+        {"carriage returns never count", sql + "\r", "\r" + sql, true},
+        {"CR LF and LF", sql + "\r", sql, true}, // Lines() adds the LF
+        {"capitals past 512, case-sensitive", upper, lower, false},
+        {"capitals past 512, blind to case", upper, lower, true, 0, 0, 0, 0},
+        {"leading blanks, counted", "  \t" + sql, sql, false},
+        {"leading blanks ignored", "  \t" + sql, sql, true, 1},
+        {"leading blanks ignored, differ at byte 770", "  \t" + sql, changedAt(770, '#'), false, 1},
+        {"trailing blanks, counted", sql + " \t ", sql, false},
+        {"trailing blanks ignored", sql + " \t ", sql, true, 0, 1},
+        {"trailing blanks ignored, text after them", sql + " x", sql + " y", false, 0, 1},
+        {"all blanks ignored", sql, sql.substr(0, 700) + " \t" + sql.substr(700), true, 0, 0, 1},
+        {"all blanks ignored, differ at byte 770", changedAt(770, '#'),
+         sql.substr(0, 700) + " " + sql.substr(700), false, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        uoUserOptions.fIgnoreLeadingBlanks = c.leading;
+        uoUserOptions.fIgnoreTrailingBlanks = c.trailing;
+        uoUserOptions.fIgnoreAllBlanks = c.all;
+        uoUserOptions.fCaseSensitive = c.caseSensitive;
+        // As a middle line (with a span) and as the last line of each file (without one).
+        for (const bool last : {false, true}) {
+            const std::string a = last ? Lines({"end", c.a}) : Lines({c.a, "end"});
+            const std::string b = last ? Lines({"end", c.b}) : Lines({c.b, "end"});
+            ASSERT_EQ(build(a, b), 1) << c.name;
+            const LineIndex lineA = last ? 2 : 1, lineB = last ? 4 : 3;
+            EXPECT_EQ(ltLinePair[lineA], c.paired ? lineB : 0) << c.name << (last ? ", last" : "");
+            // A line that is not paired keeps its own text in the composite.
+            EXPECT_EQ(compositeOrder().size(), c.paired ? 2u : 3u) << c.name;
+            engine.ReleaseMemory();
+        }
+    }
+}
+
+// Many lines that share their first 512 counted bytes: each pairs only with its own text.
+TEST_F(LineIdentityTest, LinesSharingTheirFirst512BytesPairByTheirEnds) {
+    const std::string prefix(600, 'p');
+    std::vector<std::string> a, b;
+    for (int i = 0; i < 2000; ++i)
+        a.push_back(prefix + std::to_string(i));
+    for (int i = 1; i < 2000; i += 2) // every other line
+        b.push_back(prefix + std::to_string(i));
+    ASSERT_EQ(build(Lines(a), Lines(b)), 1);
+    for (LineIndex lineB = 2001; lineB <= 3000; ++lineB) {
+        const LineIndex lineA = ltLinePair[lineB];
+        ASSERT_NE(lineA, 0) << lineB;
+        EXPECT_EQ(lineText(lineA), lineText(lineB));
+    }
+    EXPECT_EQ(compositeOrder().size(), 2000u);
 }
 
 TEST_F(LineIdentityTest, AgreesWithTheCountedBytesOnRandomLines) {
@@ -66,7 +133,7 @@ TEST_F(LineIdentityTest, AgreesWithTheCountedBytesOnRandomLines) {
         return line;
     };
     for (int round = 0; round < 2000; ++round) {
-        std::string base = round % 50 == 0 ? std::string(520, 'z') : "ab";
+        std::string base = round % 50 == 0 ? std::string(round % 100 == 0 ? 520 : 700, 'z') : "ab";
         std::string x = randomLine(base), y = randomLine(base);
         std::string both = x + "\n" + y + (round % 3 ? "\n" : "") + "\x1A";
         std::vector<char*> lines = {nullptr, both.data(), both.data() + x.size() + 1};
@@ -76,9 +143,13 @@ TEST_F(LineIdentityTest, AgreesWithTheCountedBytesOnRandomLines) {
         uoUserOptions.fIgnoreAllBlanks = (round >> 2) & 1;
         uoUserOptions.fCaseSensitive = (round >> 3) & 1;
         std::string lastLine = y + (round % 3 ? "\n" : "");
-        EXPECT_EQ(IdenticalText(1, 2),
-                  countedText(x + "\n", uoUserOptions) == countedText(lastLine, uoUserOptions))
+        const bool same =
+            countedText(x + "\n", uoUserOptions) == countedText(lastLine, uoUserOptions);
+        EXPECT_EQ(IdenticalText(1, 2), same)
             << "round " << round << ": [" << x << "] [" << y << "]";
+        if (same) { // lines found the same are looked up alike
+            EXPECT_EQ(TailDigest(1), TailDigest(2)) << "round " << round;
+        }
         pchLine = nullptr;
     }
 }

@@ -19,14 +19,6 @@ class LoadingTest : public EngineTest {
     static std::string message(int number, const std::string& fileName) {
         return GetMessage(number, {fileName});
     }
-    // A file of `lines` lines "l0\n", "l1\n", ...
-    static std::string numberedLines(int lines) {
-        std::string text;
-        text.reserve(static_cast<size_t>(lines) * 7);
-        for (int i = 0; i < lines; ++i)
-            text += "l" + std::to_string(i) + "\n";
-        return text;
-    }
 };
 
 TEST_F(LoadingTest, FailureTextsNameTheFile) {
@@ -39,16 +31,15 @@ TEST_F(LoadingTest, FailureTextsNameTheFile) {
     std::string unreadable = writeFile("unreadable.txt", "a\n");
     ::chmod(unreadable.c_str(), 0);
     const bool rootReadsAll = ::access(unreadable.c_str(), R_OK) == 0;
+    // Holes, not bytes: one past the most a file may hold (2 GB less 2), costing no disk.
+    std::string huge = writeFile("huge.txt", "a\n");
+    std::filesystem::resize_file(huge, 0x7FFFFFFF);
     const Case cases[] = {
         {"missing", (dir / "missing.txt").string(), 1},
         {"directory", dir.string(), 1},
-        {"empty", writeFile("empty.txt", ""), 6},
-        {"one Ctrl-Z", writeFile("ctrlz.txt", "\x1A"), 6},
-        {"Ctrl-Z first",
-         writeFile("ctrlz2.txt", "\x1A"
-                                 "a\nb\n"),
-         6},
+        {"a device other than /dev/null", "/dev/zero", 1},
         {"unreadable", unreadable, 1},
+        {"larger than 2 GB", huge, 2},
     };
     for (const auto& c : cases) {
         if (c.fileA == unreadable && rootReadsAll)
@@ -66,43 +57,73 @@ TEST_F(LoadingTest, FailureTextsNameTheFile) {
 
 TEST_F(LoadingTest, FileBFailureNamesFileB) {
     files[FILE_A] = writeFile("a.txt", "a\n");
-    files[FILE_B] = writeFile("b.txt", "");
+    files[FILE_B] = (dir / "missing.txt").string();
     EXPECT_EQ(engine.CreateTables(), 0);
-    EXPECT_EQ(failureText(), message(6, files[FILE_B]));
+    EXPECT_EQ(failureText(), message(1, files[FILE_B]));
 }
 
-TEST_F(LoadingTest, LineLimitCountsBothFiles) {
-    EXPECT_EQ(build(numberedLines(40000), numberedLines(30000)), 0);
-    EXPECT_STREQ(pWriteLine, "Too many lines - must be less than 65536 in total.");
-    engine.ReleaseMemory();
-
-    EXPECT_EQ(build(numberedLines(40000), numberedLines(25536)), 0);
-    EXPECT_STREQ(pWriteLine, LoadString(90));
-    engine.ReleaseMemory();
-
-    ASSERT_EQ(build(numberedLines(40000), numberedLines(25535)), 1);
-    EXPECT_EQ(lTotalLines, 65535);
-    EXPECT_EQ(lNumLines[FILE_B], 25535);
-    EXPECT_EQ(CheckTableInvariants(), "");
+// An empty file, /dev/null (git's side of an added or deleted file) and a text that starts with a
+// Ctrl-Z have no lines: every line of the other file is unique and the composite holds them all.
+TEST_F(LoadingTest, FilesWithNoLinesAreCompared) {
+    const std::string text = "a\nb\r\nc";
+    struct Case {
+        const char* name;
+        std::string path;
+        bool ctrlZ; // the file holds a Ctrl-Z, so the saved composite ends with one
+    };
+    const Case noLines[] = {
+        {"empty", writeFile("empty.txt", ""), false},
+        {"/dev/null", "/dev/null", false},
+        {"one Ctrl-Z", writeFile("ctrlz.txt", "\x1A"), true},
+        {"Ctrl-Z first", writeFile("ctrlz-text.txt", "\x1A" + text), true},
+    };
+    const std::string other = writeFile("other.txt", text);
+    const std::string empty2 = writeFile("empty2.txt", "");
+    for (const Case& c : noLines) {
+        for (const FileNumber side : {FILE_A, FILE_B}) {
+            for (const bool bothEmpty : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (side == FILE_A ? " as A" : " as B") +
+                             (bothEmpty ? ", other empty" : ""));
+                files[side] = c.path;
+                files[side == FILE_A ? FILE_B : FILE_A] = bothEmpty ? empty2 : other;
+                ASSERT_EQ(engine.CreateTables(), 1) << failureText();
+                const int32_t otherLines = bothEmpty ? 0 : 3;
+                EXPECT_EQ(lNumLines[side], 0);
+                EXPECT_EQ(lNumLines[side == FILE_A ? FILE_B : FILE_A], otherLines);
+                EXPECT_EQ(lNumLines[COMPOSITE], otherLines);
+                EXPECT_EQ(CheckTableInvariants(), "");
+                EXPECT_EQ(CheckFreshBuild(), "");
+                for (LineIndex lt = 1; lt <= lTotalLines; ++lt)
+                    EXPECT_EQ(ltLinePair[lt], 0) << lt;
+                const uint64_t size = MergeEngine::FormatComposite(nullptr);
+                std::string saved(size, '\0');
+                MergeEngine::FormatComposite(saved.data());
+                EXPECT_EQ(saved, (bothEmpty ? "" : text) + (c.ctrlZ ? "\x1A" : ""));
+                engine.ReleaseMemory();
+            }
+        }
+    }
 }
 
-TEST_F(LoadingTest, AFileThatShrinksToNothingAfterOpeningIsEmpty) {
+TEST_F(LoadingTest, AFileThatShrinksToNothingAfterOpeningHasNoLines) {
     std::string name = writeFile("shrinks.txt", "a\nb\n");
     InputFileStream stream;
-    uint32_t length = engine.OpenFile(name, stream);
-    ASSERT_EQ(length, 4u);
+    ASSERT_EQ(engine.OpenFile(name, stream), 4);
     ::truncate(name.c_str(), 0);
+    uint32_t length = 4;
     std::vector<char> buffer(length + 1);
-    EXPECT_FALSE(engine.ReadFile(stream, buffer.data(), &length, name));
-    EXPECT_EQ(failureText(), message(6, name));
+    ASSERT_TRUE(engine.ReadFile(stream, buffer.data(), &length, name));
+    EXPECT_EQ(length, 1u); // only the Ctrl-Z that ends the text
+    EXPECT_EQ(buffer[0], '\x1A');
     EXPECT_FALSE(stream.isOpen());
+    EXPECT_EQ(engine.MakeHashValues(buffer.data(), 1), 0);
 }
 
 TEST_F(LoadingTest, AFileRemovedAfterOpeningIsStillRead) {
     std::string name = writeFile("vanishes.txt", "a\nb");
     InputFileStream stream;
-    uint32_t length = engine.OpenFile(name, stream);
-    ASSERT_EQ(length, 3u);
+    ASSERT_EQ(engine.OpenFile(name, stream), 3);
+    uint32_t length = 3;
     std::filesystem::remove(name);
     std::vector<char> buffer(length + 1);
     ASSERT_TRUE(engine.ReadFile(stream, buffer.data(), &length, name));

@@ -100,6 +100,21 @@ INSTANTIATE_TEST_SUITE_P(
         CounterpartCase{"NothingDisplayedGivesNone", COMPOSITE, FILE_A, 2, {1, 2, 6, 3, 4, 8}, 0}),
     [](const ::testing::TestParamInfo<CounterpartCase>& p) { return std::string(p.param.name); });
 
+// A changed line stands for the line it is changed from, while differences inside lines are
+// shown. A: m1 "a = 1;" m2 (1-3); B: m1 "a = 2;" m2 (4-6).
+TEST_F(ViewStateTest, ChangedLineStandsForItsPartner) {
+    ASSERT_EQ(build(Lines({"m1", "a = 1;", "m2"}), Lines({"m1", "a = 2;", "m2"})), 1);
+    file = FILE_B;
+    EXPECT_EQ(DisplayedCounterpart(2, FILE_A), 5);
+    file = FILE_A;
+    EXPECT_EQ(DisplayedCounterpart(5, FILE_B), 2);
+    // Off, they are unique lines: the partner of the line before stands for them.
+    fShowInnerDifferences = false;
+    EXPECT_EQ(DisplayedCounterpart(5, FILE_B), 1);
+    file = FILE_B;
+    EXPECT_EQ(DisplayedCounterpart(2, FILE_A), 4);
+}
+
 TEST_F(ViewStateTest, DisplayedPositionCountsShownLinesOnly) {
     buildWithExcluded({1, 3});
     uoUserOptions.fShowExcludedLines = 0;

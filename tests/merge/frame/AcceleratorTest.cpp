@@ -80,6 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CtrlYRedoes", Qt::Key_Y, kCtrl, "\x19", MID_REDO},
         KeyCase{"CtrlShiftZRedoes", Qt::Key_Z, kCtrl | kShift, "\x1a", MID_REDO},
         KeyCase{"CtrlShiftCIsNothing", Qt::Key_C, kCtrl | kShift, "", 0},
+        // Finding a text; F3 stays Exit.
+        KeyCase{"CtrlFFinds", Qt::Key_F, kCtrl, "\x06", MID_FIND},
+        KeyCase{"CtrlGFindsNext", Qt::Key_G, kCtrl, "\x07", MID_FIND_NEXT},
+        KeyCase{"CtrlShiftGFindsPrevious", Qt::Key_G, kCtrl | kShift, "\x07", MID_FIND_PREVIOUS},
+        KeyCase{"PlainGIsNothing", Qt::Key_G, kNone, "g", 0},
         KeyCase{"SmallZIsNothing", Qt::Key_Z, kNone, "z", 0},
         KeyCase{"AltZIsNothing", Qt::Key_Z, kAlt, "z", 0}),
     [](const ::testing::TestParamInfo<KeyCase>& p) { return std::string(p.param.name); });

@@ -88,9 +88,9 @@ TEST_F(ConflictTest, CtrlJAndCtrlKGoFromConflictToConflict) {
     press(Qt::Key_K, Qt::ControlModifier);
     EXPECT_TRUE(info().startsWith(QStringLiteral("No further conflict above.")));
     // The View menu holds both, with their keys.
-    EXPECT_EQ(frame->menuItem(MID_NEXT_CONFLICT)->text(), QStringLiteral("Next con&flict\tCtrl+J"));
+    EXPECT_EQ(frame->menuItem(MID_NEXT_CONFLICT)->text(), QStringLiteral("Next conf&lict\tCtrl+J"));
     EXPECT_EQ(frame->menuItem(MID_PREV_CONFLICT)->text(),
-              QStringLiteral("Previous conf&lict\tCtrl+K"));
+              QStringLiteral("Previous c&onflict\tCtrl+K"));
 }
 
 // Excluding one version resolves its conflict; undo opens it again and redo resolves it again.

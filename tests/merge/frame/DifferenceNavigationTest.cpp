@@ -298,15 +298,18 @@ struct SwitchCase {
     FileNumber to;
     const char* line; // the current line afterwards
     int32_t markerAfter;
+    bool innerDifferences = true; // a unique line alike to one of the other file is its partner
 };
 
 class ViewSwitchTest : public DifferenceTest, public ::testing::WithParamInterface<SwitchCase> {};
 
 TEST_P(ViewSwitchTest, KeepsThePlace) {
     const SwitchCase& c = GetParam();
+    fShowInnerDifferences = c.innerDifferences;
     openPair(c.from);
     place(c.top, c.marker);
     frame->command(MID_VIEW_FILEA + c.to);
+    fShowInnerDifferences = true;
     EXPECT_EQ(file, c.to);
     EXPECT_EQ(current(), c.line);
     EXPECT_EQ(markerRow(), c.markerAfter);
@@ -319,7 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Composite row 44 (a40) on marker row 3: file A row 40, on row 3 as well.
         SwitchCase{"LineShown", COMPOSITE, 41, 3, FILE_A, "a40", 3},
         SwitchCase{"Partner", COMPOSITE, 20, 7, FILE_B, "l23", 7},
-        SwitchCase{"NearestBefore", COMPOSITE, 12, 3, FILE_B, "l13", 3},
+        SwitchCase{"NearestBefore", COMPOSITE, 12, 3, FILE_B, "l13", 3, false},
+        SwitchCase{"ChangedLinePartner", COMPOSITE, 12, 3, FILE_B, "b14", 3},
         SwitchCase{"NearestBeforeOfAUniqueBLine", COMPOSITE, 3, 3, FILE_A, "a5", 3},
         SwitchCase{"BackToTheComposite", FILE_B, 10, 5, COMPOSITE, "b15", 5},
         SwitchCase{"FromFileAToFileB", FILE_A, 30, 0, FILE_B, "l29", 0},

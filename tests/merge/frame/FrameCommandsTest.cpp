@@ -282,7 +282,13 @@ TEST_F(FrameTest, ExcludedLinesToggleKeepsTheCurrentLine) {
 }
 
 TEST_F(FrameTest, FailedBuildThenCancelClosesTheFrame) {
-    open(kA, "");
+    files[FILE_A] = writeFile("a.txt", kA);
+    files[FILE_B] = files[FILE_A] + ".missing"; // cannot be opened
+    titles[FILE_A] = files[FILE_A];
+    titles[FILE_B] = files[FILE_B];
+    frame->show();
+    frame->start();
+    deliver();
     EXPECT_FALSE(fTablesValid);
     EXPECT_FALSE(frame->isVisible()); // the Open Files dialog was cancelled
     EXPECT_EQ(fsTableAction, TABLE_ACTION_CLOSING);

@@ -25,7 +25,7 @@ TEST_F(MergeFrameTest, BuildOutcomeArrivesAfterTheRunningHandler) {
     EXPECT_EQ(frame.cursor().shape(), Qt::WaitCursor);
     frame.MakeTables();
     frame.ReleaseMemory();
-    files[FILE_B] = writeFile("b.txt", "");
+    files[FILE_B] = (dir / "missing.txt").string();
     frame.MakeTables();
     EXPECT_TRUE(frame.commands.empty());
 

@@ -14,6 +14,7 @@
 #include "merge/views/TextCanvas.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -26,8 +27,16 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 
 namespace {
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 class ProgramTest : public EngineTest {
   protected:
     void SetUp() override {
@@ -164,7 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"SameFileTwiceAsks", {"A", "A"}, {95}, true, false},
                       StartCase{"MissingFileAsks", {"A", "nothing.c"}, {0}, true, false},
                       StartCase{"DirectoryForAAsks", {"D", "B"}, {}, true, false},
-                      StartCase{"EmptyFileBWarns", {"A", "E"}, {0}, false, false},
+                      StartCase{"EmptyFileBIsCompared", {"A", "E"}, {}, false, true},
+                      StartCase{"DevNullIsCompared", {"/dev/null", "B"}, {}, false, true},
+                      StartCase{"OtherDeviceAsks", {"A", "/dev/zero"}, {0}, true, false},
                       StartCase{"OneNameAsks", {"A"}, {}, true, false},
                       StartCase{"NoNamesAsks", {}, {}, true, false}),
     [](const ::testing::TestParamInfo<StartCase>& p) { return std::string(p.param.name); });
@@ -235,13 +246,44 @@ TEST_F(ProgramTest, FileDeletedAfterItWasNamedIsReported) {
     EXPECT_FALSE(ranEventLoop);
 }
 
-TEST_F(ProgramTest, EmptyFileBIsNamedInTheWarning) {
-    const std::string a = writeFile("a.c", "one\n");
-    const std::string e = writeFile("empty.c", "");
-    EXPECT_EQ(run({a, e}), 0);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, e + " is empty.");
-    EXPECT_EQ(boxes[0].title, "Warning");
+// git's added and deleted files: /dev/null or an empty file is a side with no lines. The window
+// opens, the information area says what is there, and Ctrl+S saves the other file's lines.
+TEST_F(ProgramTest, ASideWithNoLinesIsComparedAndSaved) {
+    const std::string text = Lines({"int main()", "{", "}"});
+    const std::string file = writeFile("file.c", text);
+    const std::string empty = writeFile("empty.c", "");
+    const std::string ctrlZ = writeFile("ctrlz.c", "\x1A" + text);
+    struct Case {
+        const char* what;
+        std::string a, b;
+        std::string saved, info;
+    } cases[] = {
+        {"added", "/dev/null", file, text, "Line 1 in file B is unique: file A has no lines."},
+        {"deleted", file, "/dev/null", text, "Line 1 in file A is unique: file B has no lines."},
+        {"empty A", empty, file, text, "Line 1 in file B is unique: file A has no lines."},
+        {"Ctrl-Z first", file, ctrlZ, text + "\x1A",
+         "Line 1 in file A is unique: file B has no lines."},
+        {"both empty", empty, "/dev/null", "", "File A and file B have no lines."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = (dir / "merged.c").string();
+        std::filesystem::remove(out);
+        ranEventLoop = false;
+        boxes.clear();
+        std::string info;
+        EXPECT_EQ(run({"-replace", "-out", out, c.a, c.b},
+                      [&](MergeFrame& frame) {
+                          info = frame.infoArea->text().toStdString();
+                          key(frame, Qt::Key_S, Qt::ControlModifier);
+                      }),
+                  0);
+        EXPECT_TRUE(ranEventLoop);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(info, c.info);
+        EXPECT_EQ(ReadBytes(out), c.saved);
+        EXPECT_TRUE(std::filesystem::exists(out));
+    }
 }
 } // namespace
 

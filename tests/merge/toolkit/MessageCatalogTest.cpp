@@ -65,10 +65,10 @@ TEST_F(MessageCatalogTest, ShippedCatalogFillsInserts) {
 
 TEST_F(MessageCatalogTest, ShippedCatalogSaysWhatThePairedStringsSay) {
     std::vector<std::string> shipped;
-    for (int number = 0; number <= 19; ++number)
+    for (int number = 0; number <= 24; ++number)
         shipped.push_back(GetMessage(number, typicalInserts(number)));
     SetCatalogPath(path); // no such file: the paired strings answer
-    for (int number = 0; number <= 19; ++number)
+    for (int number = 0; number <= 24; ++number)
         EXPECT_EQ(shipped[number], GetMessage(number, typicalInserts(number)))
             << "message " << number;
 }
@@ -87,7 +87,8 @@ TEST_F(MessageCatalogTest, MissingFileFallsBackToPairedStrings) {
          "Unable to write x.c.  Its earlier contents could not be put back; they are kept in "
          "/tmp/copy."},
         {18, {"12", "14"}, "Line 12 in file A is unique; it is changed from line 14 in file B."},
-        {20, {"x.c"}, ""},
+        {23, {"4"}, "Line 4 in file B is unique: file A has no lines."},
+        {25, {"x.c"}, ""},
         {-1, {}, ""},
     });
 }

@@ -102,6 +102,53 @@ TEST_F(BarCanvasTest, MarkersShowTheLinesInViewOfEachFile) {
     }
 }
 
+// More lines than pixel rows: 1,000 lines a file in a bar 100 pixels high, ten lines a row. Rows
+// with a changed line are marked on the outer half of each column and keep the matched colour
+// on the other half; rows where most lines differ take the file's colour whole. Blocks shorter
+// than a row are not joined.
+TEST_F(BarCanvasTest, ManyLinesARowStayReadable) {
+    std::vector<std::string> a, b;
+    for (int i = 1; i <= 1000; ++i) {
+        a.push_back("l" + std::to_string(i));
+        // Lines 1-500: every 20th changed; 501-1000: every other one.
+        const bool changed = i <= 500 ? i % 20 == 0 : i % 2 == 0;
+        b.push_back((changed ? "b" : "l") + std::to_string(i));
+    }
+    show(Lines(a), Lines(b), COMPOSITE, 5);
+    bar().resize(bar().width(), 100);
+    ASSERT_EQ(H(), 100);
+    const ColourCode ownA = uoUserOptions.lColour[ROLE_BACK_A];
+    const ColourCode ownB = uoUserOptions.lColour[ROLE_BACK_B];
+    const int32_t middleA = static_cast<int32_t>(bar().leftBarLeft + bar().leftBarRight) / 2;
+    const int32_t middleB = static_cast<int32_t>(bar().rightBarLeft + bar().rightBarRight) / 2;
+    // Row y of each column, full width and marked halves.
+    auto at = [&](int32_t x1, int32_t x2, int y) {
+        std::vector<ColourCode> found;
+        for (const Graphic& g : bar().graphics())
+            if (g.kind == Graphic::Rectangle && g.x1 == x1 && g.x2 == x2 && g.y1 <= y && y < g.y2)
+                found.push_back(g.colour);
+        return found;
+    };
+    const auto leftA = static_cast<int32_t>(bar().leftBarLeft);
+    const auto rightA = static_cast<int32_t>(bar().leftBarRight);
+    const auto leftB = static_cast<int32_t>(bar().rightBarLeft);
+    const auto rightB = static_cast<int32_t>(bar().rightBarRight);
+    // Row 1 holds lines 11-20, line 20 changed; row 0 none.
+    EXPECT_TRUE(at(leftA, middleA, 0).empty());
+    EXPECT_EQ(at(leftA, middleA, 1), std::vector<ColourCode>{ownA});
+    EXPECT_EQ(at(middleB, rightB, 1), std::vector<ColourCode>{ownB});
+    EXPECT_NE(at(leftA, rightA, 1), std::vector<ColourCode>{ownA});
+    // Rows 50-99: half of their lines changed.
+    EXPECT_EQ(at(leftA, rightA, 75), std::vector<ColourCode>{ownA});
+    EXPECT_EQ(at(leftB, rightB, 75), std::vector<ColourCode>{ownB});
+    EXPECT_TRUE(at(leftA, middleA, 75).empty());
+    // Blocks of 19 lines (two rows) are joined; blocks of one line are not.
+    int joins = 0;
+    for (const Graphic& g : bar().graphics())
+        joins += g.kind == Graphic::Line;
+    EXPECT_EQ(joins, 25);
+}
+
 TEST_F(BarCanvasTest, NothingWithoutValidTables) {
     show(Numbered("l", 10), Numbered("l", 10), COMPOSITE, 5);
     fTablesValid = false;

@@ -66,6 +66,42 @@ TEST_F(InfoAreaTest, AreaShowsTheCatalogText) {
               QStringLiteral("Line 14 in file A was moved from line 8 in file B."));
 }
 
+// A side with no lines (git's /dev/null for an added or deleted file): its view says so, and the
+// other file's lines say that they are unique because of it.
+TEST_F(InfoAreaTest, ASideWithNoLinesIsNamed) {
+    struct Case {
+        const char* name;
+        std::string a, b;
+        FileNumber shown;
+        QString text;
+    } cases[] = {
+        {"added file, composite", "", "x\ny\n", COMPOSITE,
+         QStringLiteral("Line 1 in file B is unique: file A has no lines.")},
+        {"added file, file A", "", "x\ny\n", FILE_A, QStringLiteral("File A has no lines.")},
+        {"added file, file B", "", "x\ny\n", FILE_B,
+         QStringLiteral("Line 1 in file B is unique: file A has no lines.")},
+        {"deleted file, composite", "x\ny\n", "\x1A", COMPOSITE,
+         QStringLiteral("Line 1 in file A is unique: file B has no lines.")},
+        {"deleted file, file B", "x\ny\n", "", FILE_B, QStringLiteral("File B has no lines.")},
+        {"both, composite", "", "", COMPOSITE, QStringLiteral("File A and file B have no lines.")},
+        {"both, file A", "", "", FILE_A, QStringLiteral("File A has no lines.")},
+        {"both, file B", "", "", FILE_B, QStringLiteral("File B has no lines.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show(c.a, c.b, c.shown, 10);
+        focusView();
+        EXPECT_EQ(host->infoArea.text(), c.text);
+        // Moving in a view of no lines, or past the last line, changes nothing and breaks nothing.
+        key(Qt::Key_Down, Qt::NoModifier, 3);
+        key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        key(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(host->infoArea.text(), c.text);
+        host.reset();
+        engine.ReleaseMemory();
+    }
+}
+
 TEST_F(InfoAreaTest, HiddenAreaKeepsItsText) {
     showPair(FILE_A);
     focusView();

@@ -60,6 +60,7 @@ LineIndex ViewsTest::addCompositeLine(LineIndex after, const std::string& text) 
         using Element = std::remove_reference_t<decltype(*array)>;
         array = static_cast<Element*>(engine.ReallocMemory(array, ltFreeIndex * sizeof(Element)));
     };
+    grow(pchLine);
     grow(ltLineNext);
     grow(ltLinePrev);
     grow(usLineCol);
