@@ -7,6 +7,7 @@
 // conflicts: Q1 Q2 and W1 W2.
 #include "FrameFixture.h"
 #include "merge/composite/Conflicts.h"
+#include "merge/dialogs/FileDialog.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
 #include "merge/toolkit/CommandIds.h"
@@ -15,6 +16,7 @@
 #include "merge/views/TextCanvas.h"
 
 #include <QLabel>
+#include <QLineEdit>
 
 #include <algorithm>
 
@@ -130,5 +132,24 @@ TEST_F(ConflictTest, IncludingKeepsBothVersionsAndResolves) {
     press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(conflicts.left(), 2);
     EXPECT_EQ(title(), QStringLiteral("Composite (2 conflicts)"));
+}
+
+// Two other files chosen with File > Open are compared without the base: the base belongs to the
+// files the program was started with.
+TEST_F(ConflictTest, OpenComparesOtherFilesWithoutTheBase) {
+    const std::string other = writeFile("other.txt", Lines({"p", "Q3", "r"}));
+    dialogAnswer = [&other](QDialog& dialog) {
+        auto& open = static_cast<FileDialog&>(dialog);
+        open.efFileB->setText(QString::fromStdString(other));
+        open.command(1);
+        return open.result();
+    };
+    frame->command(MID_OPEN);
+    deliver();
+    EXPECT_EQ(files[FILE_B], other);
+    EXPECT_TRUE(baseFile.empty());
+    EXPECT_EQ(conflicts.count(), 0);
+    EXPECT_EQ(lExcluded, 0);
+    EXPECT_EQ(title(), QStringLiteral("Composite"));
 }
 } // namespace
