@@ -102,7 +102,8 @@ int RunMergeProgram(const std::vector<std::string>& arguments) {
 
     // 6 to 8. The command line and the logo.
     const int numParms = frame.processFlags(arguments);
-    if (!fNoLogo)
+    // -auto may end the program without a window: the product window is not one to show either.
+    if (!fNoLogo && !(fAuto && !baseFile.empty()))
         ShowStartupLogo(&frame);
     if (numParms > 3)
         showBox(owner, STR_WARNING, MsgIcon::Warning, LoadString(STR_EXTRA_PARAMETERS),

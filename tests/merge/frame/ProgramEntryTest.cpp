@@ -352,4 +352,19 @@ TEST_F(ProgramTest, BaseThatCannotBeReadEndsWithOne) {
     EXPECT_FALSE(ranEventLoop);
     EXPECT_EQ(dialogsShown, 0);
 }
+
+// A merge saved by -auto shows no window at all, the product window included.
+TEST_F(ProgramTest, AutoShowsNoProductWindow) {
+    const std::string base = writeFile("base.c", Lines({"p", "q", "r"}));
+    const std::string ours = writeFile("ours.c", Lines({"P", "q", "r"}));
+    const std::string theirs = writeFile("theirs.c", Lines({"p", "q", "R"}));
+    const std::string merged = writeFile("merged.c", "");
+    EXPECT_EQ(RunMergeProgram(
+                  {"vxmerge", "-auto", "-replace", "-base", base, "-out", merged, ours, theirs}),
+              0);
+    EXPECT_EQ(dialogsShown, 0);
+    std::ifstream in(merged, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              Lines({"P", "q", "R"}));
+}
 } // namespace
