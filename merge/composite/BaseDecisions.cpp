@@ -5,6 +5,9 @@
 #include "merge/engine/MergeEngine.h"
 #include "merge/toolkit/Trace.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 // What a line of file A or file B is in the merge: a stable base line, one of the side's lines the
 // merge holds, a line inside a conflict (the user decides), or nothing the merge holds.
@@ -13,10 +16,18 @@ struct Token {
     LineIndex n = 0; // the base line, the side's line or the chunk
 };
 
-// A line of the merge outside its conflicts, and the line whose text it has.
-struct MergeLine {
-    Token token;
-    SideLine line;
+// The merge outside its conflicts is a sequence of items in base order: each chunk (its lines as
+// taken, none for a conflict) before the stable line that ends it, and each stable line.
+struct MergeItem {
+    int32_t chunk;    // index in plan.chunks, -1 for a stable line
+    LineIndex stable; // the stable base line, 0 for a chunk
+    LineIndex a;      // the stable line's copy in file A
+};
+
+// A place in the merge: the next line is line `offset` of item `item`.
+struct MergePlace {
+    int32_t item = 0;
+    int32_t offset = 0;
 };
 
 // What to change where the saved composite first differs from the merge: stable lines whose other
@@ -24,20 +35,27 @@ struct MergeLine {
 struct Blame {
     std::vector<LineIndex> stables;
     std::vector<int32_t> chunks;
-    bool empty() const { return stables.empty() && chunks.empty(); }
 };
 
-// How many times the decisions are changed and checked again before every chunk is a conflict.
-constexpr int kMostRechecks = 64;
+// Steps of the check allowed, per composite line, before every chunk is made a conflict at once.
+constexpr size_t kStepsPerLine = 32;
 
 // The decisions for one composite and plan, with the copy that stands for each stable line: file
 // A's, unless the check found that file B's stands where the merge has the line.
+//
+// The check walks the composite and the merge side by side. Where they part, the cheapest change
+// is made (the other copy of a stable line, else conflicts) and the walk goes on from the last
+// place before anything that change touches: its lines in the composite and in the merge. So a
+// change costs the lines walked again, mostly a few, not the whole file.
 class Decider {
   public:
     Decider(MergePlan& plan, const std::vector<CompositeEntry>& composite,
-            const SameLineText& sameText)
-        : plan_(plan), composite_(composite), sameText_(sameText),
-          copyB_(plan.chunksBefore.size(), 0) {}
+            const SameLineText& sameText);
+
+    // Walks until the composite agrees with the merge; false when the step budget ran out first.
+    bool check();
+    // Every changed chunk a conflict.
+    void makeAllConflicts();
 
     std::vector<Decision> decideAll() const {
         std::vector<Decision> decisions(composite_.size());
@@ -46,127 +64,124 @@ class Decider {
         return decisions;
     }
 
-    // Compares the texts the composite would save with the merge's, conflicts left out.
-    Blame firstDisagreement(const std::vector<Decision>& decisions) const;
-
-    // Lets file B's copy stand for the stable lines blamed that have not had it yet; false when
-    // there is none.
-    bool useOtherCopies(const Blame& blame) {
-        bool changedAny = false;
-        for (LineIndex k : blame.stables) {
-            if (k > 0 && !copyB_[k]) {
-                copyB_[k] = 1;
-                changedAny = true;
-            }
-        }
-        return changedAny;
-    }
-
-    // Makes the chunks given conflicts; false when each of them already was one.
-    bool makeConflicts(const std::vector<int32_t>& chunks) {
-        bool changedAny = false;
-        for (int32_t c : chunks) {
-            if (c < 0 || c >= static_cast<int32_t>(plan_.chunks.size()) ||
-                plan_.chunks[c].outcome == ChunkOutcome::Conflict)
-                continue;
-            plan_.chunks[c].outcome = ChunkOutcome::Conflict;
-            changedAny = true;
-        }
-        return changedAny;
-    }
-
-    bool makeAllConflicts() {
-        std::vector<int32_t> all(plan_.chunks.size());
-        for (size_t c = 0; c < all.size(); ++c)
-            all[c] = static_cast<int32_t>(c);
-        return makeConflicts(all);
-    }
-
   private:
-    Token tokenOfA(LineIndex a) const {
-        const int32_t c = plan_.chunkOfA[a];
-        if (c < 0)
-            return {Token::Stable, plan_.stableOfA[a]};
-        switch (plan_.chunks[c].outcome) {
-        case ChunkOutcome::TakeB:
-            return {};
-        case ChunkOutcome::Conflict:
-            return {Token::InConflict, c};
-        default:
-            return {Token::LineA, a};
-        }
-    }
-
-    Token tokenOfB(LineIndex b) const {
-        const int32_t c = plan_.chunkOfB[b];
-        if (c < 0)
-            return {Token::Stable, plan_.stableOfB[b]};
-        switch (plan_.chunks[c].outcome) {
-        case ChunkOutcome::TakeB:
-            return {Token::LineB, b};
-        case ChunkOutcome::Conflict:
-            return {Token::InConflict, c};
-        default: // file A's lines stand for the chunk
-            return {};
-        }
-    }
-
-    // One copy of a stable line stands for it, the other is left out.
-    Decision decide(const CompositeEntry& entry) const {
-        if ((entry.a != 0) == (entry.b != 0))
-            return Decision::Include; // matched, or added
-        const Token token = entry.a != 0 ? tokenOfA(entry.a) : tokenOfB(entry.b);
-        switch (token.kind) {
-        case Token::Stable:
-            return (entry.b != 0) == (copyB_[token.n] != 0) ? Decision::Include : Decision::Exclude;
-        case Token::InConflict:
-            return Decision::Conflict;
-        case Token::None:
-            return Decision::Exclude;
-        default:
-            return Decision::Include;
-        }
-    }
-
-    std::vector<MergeLine> expectedMerge() const;
+    Token tokenOfA(LineIndex a) const;
+    Token tokenOfB(LineIndex b) const;
+    Decision decide(const CompositeEntry& entry) const;
     bool skipped(const CompositeEntry& e) const;
+
+    int32_t linesOf(const MergeItem& item) const;
+    // Moves `place` over items that have no line left; false at the merge's end.
+    bool normalise(MergePlace& place) const;
+    SideLine lineAt(const MergePlace& place) const;
+    Token tokenAt(const MergePlace& place) const;
+
     void blame(const Token& token, Blame& blamed) const;
     void blameEntry(const CompositeEntry& e, Blame& blamed) const;
+    // Applies the cheapest change for `blamed`; the first composite line whose walk it may have
+    // changed, or SIZE_MAX when there was nothing left to change.
+    size_t change(const Blame& blamed, size_t stoppedAt);
+    size_t firstReaching(int32_t item, size_t stoppedAt) const;
 
     MergePlan& plan_;
     const std::vector<CompositeEntry>& composite_;
     const SameLineText& sameText_;
-    std::vector<uint8_t> copyB_; // by base line: file B's copy stands for the stable line
+    std::vector<uint8_t> copyB_;             // by base line: file B's copy stands for it
+    std::vector<MergeItem> items_;           // the merge's items in order
+    std::vector<int32_t> itemOfChunk_;       // by chunk: its item
+    std::vector<int32_t> itemOfStable_;      // by base line: its item, -1 when not stable
+    std::vector<size_t> firstEntryOfChunk_;  // by chunk: the first composite line in it
+    std::vector<size_t> firstEntryOfStable_; // by base line: the first copy in the composite
+    std::vector<MergePlace> placeBefore_;    // by composite line: the merge's place before it
 };
 
-// The merge's lines outside its conflicts, in order: each chunk before the stable line that ends
-// it, the stable lines in base order.
-std::vector<MergeLine> Decider::expectedMerge() const {
-    std::vector<MergeLine> merge;
+Decider::Decider(MergePlan& plan, const std::vector<CompositeEntry>& composite,
+                 const SameLineText& sameText)
+    : plan_(plan), composite_(composite), sameText_(sameText), copyB_(plan.chunksBefore.size(), 0),
+      itemOfChunk_(plan.chunks.size(), -1), itemOfStable_(plan.chunksBefore.size(), -1),
+      firstEntryOfChunk_(plan.chunks.size(), SIZE_MAX),
+      firstEntryOfStable_(plan.chunksBefore.size(), SIZE_MAX), placeBefore_(composite.size() + 1) {
     size_t next = 0;
     auto chunksUpTo = [&](LineIndex k) {
         for (; next < plan_.chunks.size() && plan_.chunks[next].baseEnd <= k; ++next) {
-            const MergeChunk& c = plan_.chunks[next];
-            if (c.outcome == ChunkOutcome::TakeA || c.outcome == ChunkOutcome::Same)
-                for (LineIndex a = c.aFirst; a < c.aEnd; ++a)
-                    merge.push_back({{Token::LineA, a}, {FILE_A, a}});
-            else if (c.outcome == ChunkOutcome::TakeB)
-                for (LineIndex b = c.bFirst; b < c.bEnd; ++b)
-                    merge.push_back({{Token::LineB, b}, {FILE_B, b}});
+            itemOfChunk_[next] = static_cast<int32_t>(items_.size());
+            items_.push_back({static_cast<int32_t>(next), 0, 0});
         }
     };
     for (size_t a = 1; a < plan_.stableOfA.size(); ++a) {
         if (const LineIndex k = plan_.stableOfA[a]; k != 0) {
             chunksUpTo(k);
-            merge.push_back({{Token::Stable, k}, {FILE_A, static_cast<LineIndex>(a)}});
+            itemOfStable_[k] = static_cast<int32_t>(items_.size());
+            items_.push_back({-1, k, static_cast<LineIndex>(a)});
         }
     }
     chunksUpTo(INT32_MAX);
-    return merge;
+
+    auto note = [](size_t& first, size_t i) { first = std::min(first, i); };
+    for (size_t i = 0; i < composite_.size(); ++i) {
+        const CompositeEntry& e = composite_[i];
+        if (e.a != 0) {
+            if (plan_.chunkOfA[e.a] >= 0)
+                note(firstEntryOfChunk_[plan_.chunkOfA[e.a]], i);
+            else
+                note(firstEntryOfStable_[plan_.stableOfA[e.a]], i);
+        }
+        if (e.b != 0) {
+            if (plan_.chunkOfB[e.b] >= 0)
+                note(firstEntryOfChunk_[plan_.chunkOfB[e.b]], i);
+            else
+                note(firstEntryOfStable_[plan_.stableOfB[e.b]], i);
+        }
+    }
 }
 
-// True when an included entry is left out of the comparison: an added line, or a matched line
-// whose halves are each inside a conflict or replaced, one of them inside a conflict.
+Token Decider::tokenOfA(LineIndex a) const {
+    const int32_t c = plan_.chunkOfA[a];
+    if (c < 0)
+        return {Token::Stable, plan_.stableOfA[a]};
+    switch (plan_.chunks[c].outcome) {
+    case ChunkOutcome::TakeB:
+        return {};
+    case ChunkOutcome::Conflict:
+        return {Token::InConflict, c};
+    default:
+        return {Token::LineA, a};
+    }
+}
+
+Token Decider::tokenOfB(LineIndex b) const {
+    const int32_t c = plan_.chunkOfB[b];
+    if (c < 0)
+        return {Token::Stable, plan_.stableOfB[b]};
+    switch (plan_.chunks[c].outcome) {
+    case ChunkOutcome::TakeB:
+        return {Token::LineB, b};
+    case ChunkOutcome::Conflict:
+        return {Token::InConflict, c};
+    default: // file A's lines stand for the chunk
+        return {};
+    }
+}
+
+// One copy of a stable line stands for it, the other is left out.
+Decision Decider::decide(const CompositeEntry& entry) const {
+    if ((entry.a != 0) == (entry.b != 0))
+        return Decision::Include; // matched, or added
+    const Token token = entry.a != 0 ? tokenOfA(entry.a) : tokenOfB(entry.b);
+    switch (token.kind) {
+    case Token::Stable:
+        return (entry.b != 0) == (copyB_[token.n] != 0) ? Decision::Include : Decision::Exclude;
+    case Token::InConflict:
+        return Decision::Conflict;
+    case Token::None:
+        return Decision::Exclude;
+    default:
+        return Decision::Include;
+    }
+}
+
+// True when an included entry is left out of the check: an added line, or a matched line whose
+// halves are each inside a conflict or replaced, one of them inside a conflict.
 bool Decider::skipped(const CompositeEntry& e) const {
     if (e.a == 0 || e.b == 0)
         return e.a == 0 && e.b == 0;
@@ -174,6 +189,46 @@ bool Decider::skipped(const CompositeEntry& e) const {
     const Token tb = tokenOfB(e.b);
     auto live = [](const Token& t) { return t.kind != Token::None && t.kind != Token::InConflict; };
     return !live(ta) && !live(tb) && (ta.kind == Token::InConflict || tb.kind == Token::InConflict);
+}
+
+int32_t Decider::linesOf(const MergeItem& item) const {
+    if (item.chunk < 0)
+        return 1;
+    const MergeChunk& c = plan_.chunks[item.chunk];
+    switch (c.outcome) {
+    case ChunkOutcome::TakeB:
+        return c.bEnd - c.bFirst;
+    case ChunkOutcome::Conflict:
+        return 0;
+    default:
+        return c.aEnd - c.aFirst;
+    }
+}
+
+bool Decider::normalise(MergePlace& place) const {
+    while (place.item < static_cast<int32_t>(items_.size()) &&
+           place.offset >= linesOf(items_[place.item])) {
+        ++place.item;
+        place.offset = 0;
+    }
+    return place.item < static_cast<int32_t>(items_.size());
+}
+
+SideLine Decider::lineAt(const MergePlace& place) const {
+    const MergeItem& item = items_[place.item];
+    if (item.chunk < 0)
+        return {FILE_A, item.a};
+    const MergeChunk& c = plan_.chunks[item.chunk];
+    return c.outcome == ChunkOutcome::TakeB ? SideLine{FILE_B, c.bFirst + place.offset}
+                                            : SideLine{FILE_A, c.aFirst + place.offset};
+}
+
+Token Decider::tokenAt(const MergePlace& place) const {
+    const MergeItem& item = items_[place.item];
+    if (item.chunk < 0)
+        return {Token::Stable, item.stable};
+    const SideLine line = lineAt(place);
+    return {line.side == FILE_B ? Token::LineB : Token::LineA, line.n};
 }
 
 // A line standing where it should not: its chunk, or a stable line and the chunks on either side.
@@ -206,27 +261,80 @@ void Decider::blameEntry(const CompositeEntry& e, Blame& blamed) const {
               blamed);
 }
 
-Blame Decider::firstDisagreement(const std::vector<Decision>& decisions) const {
-    const std::vector<MergeLine> merge = expectedMerge();
-    Blame blamed;
-    size_t j = 0;
-    for (size_t i = 0; i < composite_.size(); ++i) {
-        const CompositeEntry& e = composite_[i];
-        if (decisions[i] != Decision::Include || skipped(e))
-            continue;
-        const SideLine shown = e.a != 0 ? SideLine{FILE_A, e.a} : SideLine{FILE_B, e.b};
-        if (j < merge.size() && sameText_(shown, merge[j].line)) {
-            ++j;
-            continue;
+// The first composite line before which the walk had reached item `item` (or gone past it).
+size_t Decider::firstReaching(int32_t item, size_t stoppedAt) const {
+    const auto end = placeBefore_.begin() + static_cast<std::ptrdiff_t>(stoppedAt) + 1;
+    const auto reached = std::partition_point(
+        placeBefore_.begin(), end, [item](const MergePlace& p) { return p.item < item; });
+    return static_cast<size_t>(reached - placeBefore_.begin());
+}
+
+size_t Decider::change(const Blame& blamed, size_t stoppedAt) {
+    size_t restart = SIZE_MAX;
+    auto touched = [&](size_t firstEntry, int32_t item) {
+        restart = std::min({restart, firstEntry, firstReaching(item, stoppedAt)});
+    };
+    for (LineIndex k : blamed.stables) {
+        if (k > 0 && !copyB_[k]) {
+            copyB_[k] = 1;
+            touched(firstEntryOfStable_[k], itemOfStable_[k]);
         }
-        blameEntry(e, blamed);
-        if (j < merge.size())
-            blame(merge[j].token, blamed);
-        return blamed;
     }
-    if (j < merge.size())
-        blame(merge[j].token, blamed);
-    return blamed;
+    if (restart != SIZE_MAX)
+        return restart;
+    for (int32_t c : blamed.chunks) {
+        if (c < 0 || c >= static_cast<int32_t>(plan_.chunks.size()) ||
+            plan_.chunks[c].outcome == ChunkOutcome::Conflict)
+            continue;
+        plan_.chunks[c].outcome = ChunkOutcome::Conflict;
+        touched(firstEntryOfChunk_[c], itemOfChunk_[c]);
+    }
+    return restart;
+}
+
+bool Decider::check() {
+    size_t budget = kStepsPerLine * (composite_.size() + 64);
+    size_t i = 0;
+    MergePlace place;
+    for (;;) {
+        // Walk from composite line i and merge place `place` to where the two part.
+        Blame blamed;
+        for (; i < composite_.size(); ++i) {
+            if (budget-- == 0)
+                return false;
+            normalise(place);
+            placeBefore_[i] = place;
+            const CompositeEntry& e = composite_[i];
+            if (decide(e) != Decision::Include || skipped(e))
+                continue;
+            const SideLine shown = e.a != 0 ? SideLine{FILE_A, e.a} : SideLine{FILE_B, e.b};
+            if (place.item < static_cast<int32_t>(items_.size()) &&
+                sameText_(shown, lineAt(place))) {
+                ++place.offset;
+                continue;
+            }
+            blameEntry(e, blamed);
+            break;
+        }
+        const bool mergeLeft = normalise(place);
+        if (i == composite_.size()) {
+            placeBefore_[i] = place;
+            if (!mergeLeft)
+                return true;
+        }
+        if (mergeLeft)
+            blame(tokenAt(place), blamed);
+        const size_t restart = change(blamed, i);
+        if (restart == SIZE_MAX)
+            return false;
+        i = restart;
+        place = placeBefore_[i];
+    }
+}
+
+void Decider::makeAllConflicts() {
+    for (MergeChunk& chunk : plan_.chunks)
+        chunk.outcome = ChunkOutcome::Conflict;
 }
 } // namespace
 
@@ -236,19 +344,14 @@ Blame Decider::firstDisagreement(const std::vector<Decision>& decisions) const {
 std::vector<Decision> DecideComposite(MergePlan& plan, const std::vector<CompositeEntry>& composite,
                                       const SameLineText& sameText) {
     Decider decider(plan, composite, sameText);
-    for (int rechecks = 0; rechecks < kMostRechecks; ++rechecks) {
-        std::vector<Decision> decisions = decider.decideAll();
-        const Blame blamed = decider.firstDisagreement(decisions);
-        if (blamed.empty())
-            return decisions;
-        if (!decider.useOtherCopies(blamed) && !decider.makeConflicts(blamed.chunks))
-            break;
-    }
+    if (decider.check())
+        return decider.decideAll();
     // Changing single places did not bring the two together: every changed chunk becomes a
     // conflict, and when even that does not, every line that is not matched.
     decider.makeAllConflicts();
+    const bool agrees = decider.check();
     std::vector<Decision> decisions = decider.decideAll();
-    if (!decider.firstDisagreement(decisions).empty())
+    if (!agrees)
         for (size_t i = 0; i < composite.size(); ++i)
             if ((composite[i].a == 0) != (composite[i].b == 0))
                 decisions[i] = Decision::Conflict;

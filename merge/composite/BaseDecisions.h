@@ -28,6 +28,7 @@ enum class Decision : uint8_t { Include, Exclude, Conflict };
 // two lines' texts. Matched and added lines are always included. Chunks of `plan` whose merge the
 // composite cannot show become conflicts (their outcome is changed in `plan`); should the
 // composite disagree with the merge even then, every unmatched line becomes a conflict. Linear in
-// the lines, once more for each chunk found wrong (a few dozen at most, then all at once).
+// the lines, plus the lines walked again after each place found wrong; at most some dozens of
+// walks in all, then every changed chunk is made a conflict at once.
 std::vector<Decision> DecideComposite(MergePlan& plan, const std::vector<CompositeEntry>& composite,
                                       const SameLineText& sameText);
