@@ -196,7 +196,11 @@ bool MergeEngine::CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& ali
     InstalledTables installed(own);
     const LineIndex nBase = MakeHashValues(base.data(), 1);
     // Each side after the base, with the line starts and hashes it already has.
+    // Chaining changes the hashes it reads (ChainIdenticalLines): each comparison starts from the
+    // base's hashes as MakeHashValues left them.
+    const std::vector<uint32_t> baseHash(ulLineHash + 1, ulLineHash + nBase + 1);
     auto compare = [&](LineIndex first, LineIndex nSide) {
+        std::copy(baseHash.begin(), baseHash.end(), ulLineHash + 1);
         std::copy_n(sidePchLine + first, nSide, pchLine + nBase + 1);
         std::copy_n(sideHash + first, nSide, ulLineHash + nBase + 1);
         lNumLines[FILE_A] = nBase;

@@ -5,6 +5,19 @@
 #include <cstring>
 
 namespace {
+// The bytes of the line at pch up to and including its line feed, or up to the Ctrl-Z that ends
+// the text, when there are at most kCountedBytes of them; -1 for a longer line. Every text ends in
+// a Ctrl-Z, so the search stays inside it.
+int64_t shortLineLength(const char* pch) {
+    for (int64_t n = 0; n <= kCountedBytes; ++n) {
+        if (pch[n] == '\n')
+            return n + 1;
+        if (pch[n] == CTRL_Z)
+            return n;
+    }
+    return -1;
+}
+
 // The counted bytes of one line, one at a time; -1 after the last.
 class CountedBytes {
   public:
@@ -73,8 +86,12 @@ bool IdenticalText(LineIndex x, LineIndex y) {
 }
 
 uint32_t TailDigest(LineIndex lt) {
-    // A line of at most 512 bytes (the last line of a file has no span) has no more counted ones.
-    const int64_t span = LineSpan(lt);
+    // A line of at most 512 bytes has no more counted ones. Outside the text block (a base file's
+    // lines) and for the last line of a file, whose span is not known, its end is looked for, no
+    // further than that.
+    int64_t span = LineSpan(lt);
+    if (span < 0)
+        span = shortLineLength(pchLine[lt]);
     if (span >= 0 && span <= kCountedBytes)
         return 0;
     const CountingRules rules = CountingRules::FromOptions();

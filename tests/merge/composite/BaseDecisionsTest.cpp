@@ -110,6 +110,19 @@ INSTANTIATE_TEST_SUITE_P(
                      S{"{", "a", "}", "", "", "{", "B", "}", "", "{", "c", "}", "}"}, 0, S{}}),
     [](const ::testing::TestParamInfo<MergeCaseRow>& p) { return std::string(p.param.name); });
 
+// A line longer than the 512 bytes a hash covers, kept by both sides between their changes, is
+// one of the lines that part the changes: each comparison with the base tells it by all its bytes.
+TEST_F(EngineTest, LongLinesKeptByBothPartTheChanges) {
+    const std::string longLine(600, 'x');
+    const std::string longLine2 = std::string(599, 'x') + "y";
+    ASSERT_EQ(buildWithBase(Lines({"p", longLine, longLine2, "q"}),
+                            Lines({"p", longLine, longLine2, "Q"}),
+                            Lines({"P", longLine, longLine2, "q"})),
+              1);
+    EXPECT_EQ(savedBytes(), Lines({"P", longLine, longLine2, "Q"}));
+    EXPECT_EQ(conflicts.count(), 0);
+}
+
 // The decisions follow the composite, not its history: a rebuild decides again, and a two-way
 // build after a three-way one has no conflicts.
 TEST_F(EngineTest, EveryBuildDecidesAfresh) {
