@@ -361,7 +361,7 @@ bool FileDialog::enter(QListWidget* list) {
         nameB = nameA;
     const std::string pathA = fullPath(nameA, stCurDirA);
     const std::string pathB = fullPath(nameB, stCurDirB);
-    if (pathA == pathB)
+    if (IsSameInputFile(pathA, pathB))
         return false;
     for (const std::string& path : {pathA, pathB}) {
         if (IsUncomparableKind(path)) {
@@ -423,7 +423,7 @@ void FileDialog::checkAndAccept() {
             return;
         }
     }
-    if (pathA == pathB) {
+    if (IsSameInputFile(pathA, pathB)) {
         warn(LoadString(STR_SAME_FILE), STR_SAME_FILE);
         return;
     }

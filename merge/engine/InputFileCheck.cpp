@@ -10,8 +10,19 @@ constexpr int MSG_CANNOT_OPEN = 1;
 constexpr int MSG_CANNOT_READ = 2;
 } // namespace
 
+bool IsNullDevice(const struct stat& status) {
+    struct stat null;
+    return S_ISCHR(status.st_mode) && ::stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+           status.st_rdev == null.st_rdev;
+}
+
 bool IsNullDevice(const std::string& fileName) {
-    return fileName == "/dev/null";
+    struct stat status;
+    return ::stat(fileName.c_str(), &status) == 0 && IsNullDevice(status);
+}
+
+bool IsSameInputFile(const std::string& pathA, const std::string& pathB) {
+    return pathA == pathB && !IsNullDevice(pathA);
 }
 
 int InputFileProblem(const std::string& fileName) {
@@ -32,5 +43,5 @@ int InputFileProblem(const std::string& fileName) {
 bool IsUncomparableKind(const std::string& fileName) {
     struct stat status;
     return ::stat(fileName.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
-           !IsNullDevice(fileName);
+           !IsNullDevice(status);
 }

@@ -3,9 +3,18 @@
 #pragma once
 #include <string>
 
-// True for "/dev/null", which git names for the missing side of an added or deleted file: it is
-// compared as a file with no lines, like an empty file.
+struct stat;
+
+// True for "/dev/null", which git names for the missing side of an added or deleted file, and for
+// any other name of the same device (a link to it): it is compared as a file with no lines, like
+// an empty file. Other devices are not.
 bool IsNullDevice(const std::string& fileName);
+// The same for a file whose status is known.
+bool IsNullDevice(const struct stat& status);
+
+// True when the two full paths name one file that the comparison would compare with itself; never
+// for the null device, which is two sides with no lines.
+bool IsSameInputFile(const std::string& pathA, const std::string& pathB);
 
 // The number of the catalog message that refuses `fileName` as an input file, with the name as
 // its insert: 1 (cannot open) when it is neither a regular file that can be opened for reading

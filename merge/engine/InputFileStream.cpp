@@ -14,8 +14,7 @@ bool InputFileStream::open(const std::string& fileName) {
     if (fd < 0)
         return false;
     struct stat status;
-    if (::fstat(fd, &status) != 0 ||
-        !(S_ISREG(status.st_mode) || (S_ISCHR(status.st_mode) && IsNullDevice(fileName)))) {
+    if (::fstat(fd, &status) != 0 || !(S_ISREG(status.st_mode) || IsNullDevice(status))) {
         ::close(fd);
         return false;
     }

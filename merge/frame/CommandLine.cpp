@@ -209,7 +209,7 @@ int MakeFullPath(std::string& fileName, void* owner) {
         if (full.back() != '/')
             full += '/';
         result = 3;
-    } else if (!S_ISREG(status.st_mode) && !IsNullDevice(full)) {
+    } else if (!S_ISREG(status.st_mode) && !IsNullDevice(status)) {
         // A pipe or a device would block or never end when read: only regular files compare,
         // and /dev/null as a file with no lines.
         fileWarning(owner, GetMessage(MSG_CANNOT_OPEN, {full}));

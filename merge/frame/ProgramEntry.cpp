@@ -3,6 +3,7 @@
 
 #include "common/mbcs/mbcs.h"
 #include "merge/composite/Conflicts.h"
+#include "merge/engine/InputFileCheck.h"
 #include "merge/engine/LineTables.h"
 #include "merge/frame/CommandLine.h"
 #include "merge/frame/FrameServices.h"
@@ -117,7 +118,7 @@ int RunMergeProgram(const std::vector<std::string>& arguments) {
 
     // 9 to 11. The two names.
     int result = resolveNames(numParms, owner);
-    if (result == kBothFiles && files[FILE_A] == files[FILE_B]) {
+    if (result == kBothFiles && IsSameInputFile(files[FILE_A], files[FILE_B])) {
         showBox(owner, STR_WARNING, MsgIcon::Warning, LoadString(STR_SAME_FILE), STR_SAME_FILE);
         result = kAskUser;
     }

@@ -303,30 +303,43 @@ TEST_F(FileDialogTest, OkAcceptsOnlyTwoDifferentComparableFiles) {
     }
 }
 
-// git names /dev/null for the missing side of an added or deleted file: OK and Enter take it as a
-// file with no lines; any other device stays refused.
+// git names /dev/null for the missing side of an added or deleted file: OK and Enter take it (or
+// a link to it) as a file with no lines, also on both sides; any other device stays refused.
 TEST_F(FileDialogTest, DevNullIsAFileWithNoLines) {
+    const std::string link = root + "null.txt";
+    ASSERT_EQ(::symlink("/dev/null", link.c_str()), 0);
+    struct Case {
+        std::string a, b; // b below root unless it starts with "/"
+        bool accepted;
+    } cases[] = {
+        {"/dev/null", "b.txt", true},
+        {link, "b.txt", true},
+        {"/dev/null", "/dev/null", true},
+        {"/dev/zero", "b.txt", false},
+    };
     for (const bool byEnter : {false, true}) {
-        SCOPED_TRACE(byEnter ? "Enter" : "OK");
-        for (const char* device : {"/dev/null", "/dev/zero"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE((byEnter ? "Enter, " : "OK, ") + c.a + " " + c.b);
+            if (byEnter && c.b != "b.txt")
+                continue; // Enter takes B from the list
             boxes.clear();
             FileDialog& d = open(root, root);
-            d.efFileA->setText(QString::fromUtf8(device));
+            d.efFileA->setText(NameToText(c.a));
             if (byEnter) {
                 enterItem(d.lbFilesB, "b.txt", true);
             } else {
-                d.efFileB->setText(QStringLiteral("b.txt"));
+                d.efFileB->setText(NameToText(c.b));
                 d.pbOk->click();
             }
-            if (std::string(device) == "/dev/null") {
+            if (c.accepted) {
                 EXPECT_EQ(finished, 1);
-                EXPECT_EQ(files[FILE_A], "/dev/null");
-                EXPECT_EQ(files[FILE_B], root + "b.txt");
+                EXPECT_EQ(files[FILE_A], c.a);
+                EXPECT_EQ(files[FILE_B], c.b.starts_with('/') ? c.b : root + c.b);
                 EXPECT_TRUE(boxes.empty());
             } else {
                 EXPECT_EQ(finished, -1);
                 ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_EQ(boxes[0].text, GetMessage(1, {device}));
+                EXPECT_EQ(boxes[0].text, GetMessage(1, {c.a}));
             }
         }
     }

@@ -34,10 +34,13 @@ TEST_F(LoadingTest, FailureTextsNameTheFile) {
     // Holes, not bytes: one past the most a file may hold (2 GB less 2), costing no disk.
     std::string huge = writeFile("huge.txt", "a\n");
     std::filesystem::resize_file(huge, 0x7FFFFFFF);
+    const std::string zeroLink = (dir / "zero.txt").string();
+    std::filesystem::create_symlink("/dev/zero", zeroLink);
     const Case cases[] = {
         {"missing", (dir / "missing.txt").string(), 1},
         {"directory", dir.string(), 1},
         {"a device other than /dev/null", "/dev/zero", 1},
+        {"a link to another device", zeroLink, 1},
         {"unreadable", unreadable, 1},
         {"larger than 2 GB", huge, 2},
     };
@@ -66,6 +69,8 @@ TEST_F(LoadingTest, FileBFailureNamesFileB) {
 // Ctrl-Z have no lines: every line of the other file is unique and the composite holds them all.
 TEST_F(LoadingTest, FilesWithNoLinesAreCompared) {
     const std::string text = "a\nb\r\nc";
+    const std::string link = (dir / "null.txt").string();
+    std::filesystem::create_symlink("/dev/null", link);
     struct Case {
         const char* name;
         std::string path;
@@ -74,6 +79,7 @@ TEST_F(LoadingTest, FilesWithNoLinesAreCompared) {
     const Case noLines[] = {
         {"empty", writeFile("empty.txt", ""), false},
         {"/dev/null", "/dev/null", false},
+        {"a link to /dev/null", link, false},
         {"one Ctrl-Z", writeFile("ctrlz.txt", "\x1A"), true},
         {"Ctrl-Z first", writeFile("ctrlz-text.txt", "\x1A" + text), true},
     };

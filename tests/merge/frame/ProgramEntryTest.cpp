@@ -127,7 +127,8 @@ TEST_F(ProgramTest, ComparesTwoFilesAndStoresTheOptions) {
 
 struct StartCase {
     const char* name;
-    std::vector<std::string> arguments; // "A" and "B" stand for two files, "D" for a directory
+    std::vector<std::string> arguments; // "A" and "B" stand for two files, "D" for a directory,
+                                        // "L" for a link to /dev/null
     std::vector<int> boxes;             // help ids of the boxes shown, in order
     bool asked;                         // the Open Files dialog was shown (and cancelled)
     bool compared;
@@ -142,6 +143,7 @@ TEST_P(StartUpTest, BoxesAndOutcome) {
     writeFile("empty.c", "");
     std::filesystem::create_directory(dir / "d");
     writeFile("d/a.c", "three\n");
+    std::filesystem::create_symlink("/dev/null", dir / "null.c");
     std::vector<std::string> arguments;
     for (const std::string& arg : c.arguments) {
         if (arg == "A")
@@ -152,6 +154,8 @@ TEST_P(StartUpTest, BoxesAndOutcome) {
             arguments.push_back((dir / "d").string());
         else if (arg == "E")
             arguments.push_back((dir / "empty.c").string());
+        else if (arg == "L")
+            arguments.push_back((dir / "null.c").string());
         else
             arguments.push_back(arg);
     }
@@ -164,20 +168,22 @@ TEST_P(StartUpTest, BoxesAndOutcome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StartUpTest,
-    ::testing::Values(StartCase{"TwoFiles", {"A", "B"}, {}, false, true},
-                      StartCase{
-                          "ThirdNameIgnoredAfterAWarning", {"A", "B", "x"}, {93}, false, true},
-                      StartCase{"DirectoryForBTakesAsName", {"A", "D"}, {}, false, true},
-                      StartCase{"FlagErrorEndsWithoutAWindow", {"A", "-out"}, {80}, false, false},
-                      StartCase{"UnknownFlag", {"-foo", "x", "A", "B"}, {81}, false, false},
-                      StartCase{"SameFileTwiceAsks", {"A", "A"}, {95}, true, false},
-                      StartCase{"MissingFileAsks", {"A", "nothing.c"}, {0}, true, false},
-                      StartCase{"DirectoryForAAsks", {"D", "B"}, {}, true, false},
-                      StartCase{"EmptyFileBIsCompared", {"A", "E"}, {}, false, true},
-                      StartCase{"DevNullIsCompared", {"/dev/null", "B"}, {}, false, true},
-                      StartCase{"OtherDeviceAsks", {"A", "/dev/zero"}, {0}, true, false},
-                      StartCase{"OneNameAsks", {"A"}, {}, true, false},
-                      StartCase{"NoNamesAsks", {}, {}, true, false}),
+    ::testing::Values(
+        StartCase{"TwoFiles", {"A", "B"}, {}, false, true},
+        StartCase{"ThirdNameIgnoredAfterAWarning", {"A", "B", "x"}, {93}, false, true},
+        StartCase{"DirectoryForBTakesAsName", {"A", "D"}, {}, false, true},
+        StartCase{"FlagErrorEndsWithoutAWindow", {"A", "-out"}, {80}, false, false},
+        StartCase{"UnknownFlag", {"-foo", "x", "A", "B"}, {81}, false, false},
+        StartCase{"SameFileTwiceAsks", {"A", "A"}, {95}, true, false},
+        StartCase{"MissingFileAsks", {"A", "nothing.c"}, {0}, true, false},
+        StartCase{"DirectoryForAAsks", {"D", "B"}, {}, true, false},
+        StartCase{"EmptyFileBIsCompared", {"A", "E"}, {}, false, true},
+        StartCase{"DevNullIsCompared", {"/dev/null", "B"}, {}, false, true},
+        StartCase{"DevNullTwiceIsCompared", {"/dev/null", "/dev/null"}, {}, false, true},
+        StartCase{"LinkToDevNullIsCompared", {"L", "B"}, {}, false, true},
+        StartCase{"OtherDeviceAsks", {"A", "/dev/zero"}, {0}, true, false},
+        StartCase{"OneNameAsks", {"A"}, {}, true, false},
+        StartCase{"NoNamesAsks", {}, {}, true, false}),
     [](const ::testing::TestParamInfo<StartCase>& p) { return std::string(p.param.name); });
 
 TEST_F(ProgramTest, NamesConfirmedInTheDialogAreCompared) {
@@ -253,6 +259,8 @@ TEST_F(ProgramTest, ASideWithNoLinesIsComparedAndSaved) {
     const std::string file = writeFile("file.c", text);
     const std::string empty = writeFile("empty.c", "");
     const std::string ctrlZ = writeFile("ctrlz.c", "\x1A" + text);
+    const std::string link = (dir / "null.c").string();
+    std::filesystem::create_symlink("/dev/null", link);
     struct Case {
         const char* what;
         std::string a, b;
@@ -264,6 +272,9 @@ TEST_F(ProgramTest, ASideWithNoLinesIsComparedAndSaved) {
         {"Ctrl-Z first", file, ctrlZ, text + "\x1A",
          "Line 1 in file A is unique: file B has no lines."},
         {"both empty", empty, "/dev/null", "", "File A and file B have no lines."},
+        {"/dev/null twice", "/dev/null", "/dev/null", "", "File A and file B have no lines."},
+        {"a link to /dev/null", link, file, text,
+         "Line 1 in file B is unique: file A has no lines."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
