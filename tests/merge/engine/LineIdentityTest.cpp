@@ -65,12 +65,25 @@ TEST_F(LineIdentityTest, LongLinesAreComparedWhole) {
         uint16_t leading = 0, trailing = 0, all = 0, caseSensitive = 1;
     };
     const std::string upper = changedAt(600, 'Q'), lower = changedAt(600, 'q');
+    auto firstBytes = [&sql](size_t n, char last) { // n bytes of sql, the last one replaced
+        return sql.substr(0, n - 1) + last;
+    };
+    std::string nul = changedAt(600, '\0');
     const Case cases[] = {
         {"equal past 512", sql, sql, true},
         {"differ at byte 513", sql, changedAt(513, '#'), false},
         {"differ at byte 770", sql, changedAt(770, '#'), false},
         {"differ at the last byte", sql, changedAt(780, '#'), false},
         {"one line longer", sql, sql + ";", false},
+        // The hash's last byte and the first it leaves out (with the line feed, 512 counted bytes
+        // are a 511-byte text).
+        {"511 bytes, differ at the last", firstBytes(511, '#'), firstBytes(511, '$'), false},
+        {"512 bytes, differ at the last", firstBytes(512, '#'), firstBytes(512, '$'), false},
+        {"513 bytes, differ at the last", firstBytes(513, '#'), firstBytes(513, '$'), false},
+        {"513 bytes, equal", firstBytes(513, '#'), firstBytes(513, '#'), true},
+        {"a NUL byte past 512", nul, sql, false},
+        {"a NUL byte past 512 is a blank", nul, sql.substr(0, 599) + sql.substr(600), true, 0, 0,
+         1},
         {"carriage returns never count", sql + "\r", "\r" + sql, true},
         {"CR LF and LF", sql + "\r", sql, true}, // Lines() adds the LF
         {"capitals past 512, case-sensitive", upper, lower, false},
