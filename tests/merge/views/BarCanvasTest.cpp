@@ -149,6 +149,32 @@ TEST_F(BarCanvasTest, ManyLinesARowStayReadable) {
     EXPECT_EQ(joins, 25);
 }
 
+// Pointing at row y of the bar gives a line drawn on that row, and the top and bottom rows give
+// the first and the last line, also when a row stands for many lines (the top row of 1,000 lines
+// on 100 pixels holds lines 1-10: the first is what the user reaches for there).
+TEST_F(BarCanvasTest, EveryRowPointsAtOneOfItsLinesAndTheEndRowsAtTheEnds) {
+    show(Numbered("l", 10), Numbered("l", 10), COMPOSITE, 5);
+    const struct {
+        int32_t lines;
+        int height;
+    } cases[] = {{3, 100},    {100, 100},     {101, 100},
+                 {1000, 100}, {1000000, 332}, {INT32_MAX - 1, 997}};
+    for (const auto& c : cases) {
+        lMaxLines = c.lines;
+        bar().resize(bar().width(), c.height);
+        ASSERT_EQ(H(), c.height);
+        const int64_t L = c.lines;
+        EXPECT_EQ(bar().lineNumberAt(0), 1) << L;
+        EXPECT_EQ(bar().lineNumberAt(c.height - 1), c.lines) << L;
+        for (int y = 0; y < c.height; ++y) {
+            const int64_t k = bar().lineNumberAt(y);
+            const int64_t top = (k - 1) * c.height / L;
+            const int64_t end = std::max(top + 1, k * c.height / L);
+            ASSERT_TRUE(top <= y && y < end) << L << " lines, row " << y << ": line " << k;
+        }
+    }
+}
+
 TEST_F(BarCanvasTest, NothingWithoutValidTables) {
     show(Numbered("l", 10), Numbered("l", 10), COMPOSITE, 5);
     fTablesValid = false;
