@@ -74,8 +74,8 @@ BarCanvas& BarCanvas::update() {
     if (fTablesValid && lMaxLines != 0 && lNumLines[file] != 0) {
         condensed = lMaxLines > height();
         if (condensed) {
-            drawCondensedColumn(1, lNumLines[FILE_A], leftBarLeft, leftBarRight);
-            drawCondensedColumn(lNumLines[FILE_A] + 1, lTotalLines, rightBarLeft, rightBarRight);
+            drawCondensedColumn(FILE_A);
+            drawCondensedColumn(FILE_B);
             joined.clear();
             drawMatchedBlocks();
             joined.clear();
@@ -96,8 +96,12 @@ BarCanvas& BarCanvas::update() {
 // mark of the file's colour on the outer half of the column. So a difference of one line among
 // hundreds of matched lines still shows, and where differences are everywhere the matched blocks
 // still show beside them. Runs of rows that look alike make one rectangle.
-void BarCanvas::drawCondensedColumn(LineIndex ltFirst, LineIndex ltLast, uint32_t x1, uint32_t x2) {
-    const auto lines = static_cast<uint32_t>(ltLast - ltFirst + 1);
+void BarCanvas::drawCondensedColumn(FileNumber side) {
+    const bool inA = side == FILE_A;
+    const LineIndex ltFirst = inA ? 1 : lNumLines[FILE_A] + 1;
+    const auto lines = static_cast<uint32_t>(lNumLines[side]);
+    const uint32_t x1 = inA ? leftBarLeft : rightBarLeft;
+    const uint32_t x2 = inA ? leftBarRight : rightBarRight;
     const uint32_t rows = lineTop(lines + 1);
     struct Row {
         uint32_t lines = 0, differing = 0;
@@ -121,7 +125,6 @@ void BarCanvas::drawCondensedColumn(LineIndex ltFirst, LineIndex ltLast, uint32_
             }
         }
     }
-    const bool inA = ltFirst == 1;
     const ColourCode own = uoUserOptions.lColour[inA ? ROLE_BACK_A : ROLE_BACK_B];
     auto colourOf = [&](const Row& r) {
         return !r.hasMatched || 2 * r.differing >= r.lines ? own : r.matched;

@@ -95,9 +95,8 @@ class BarCanvas : public QWidget {
     void drawMatchedBlocks();
     void drawUnmatchedRuns();
     void drawConflictRuns();
-    // The column of lines ltFirst ... ltLast between x1 and x2, pixel row by pixel row, for a bar
-    // with more lines than pixels.
-    void drawCondensedColumn(LineIndex ltFirst, LineIndex ltLast, uint32_t x1, uint32_t x2);
+    // The column of file `side`, pixel row by pixel row, for a bar with more lines than pixels.
+    void drawCondensedColumn(FileNumber side);
     // Top of line number k (1-based) of either file: (k - 1) * H / L.
     uint32_t lineTop(uint32_t k) const;
     bool windowResize();

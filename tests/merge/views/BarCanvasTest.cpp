@@ -149,6 +149,22 @@ TEST_F(BarCanvasTest, ManyLinesARowStayReadable) {
     EXPECT_EQ(joins, 25);
 }
 
+// A file with no lines leaves its column empty; the other file's column, drawn by pixel rows,
+// keeps its own colour: file B's lines are file B's even when they begin at index 1.
+TEST_F(BarCanvasTest, ManyLinesARowAgainstAFileWithNoLines) {
+    for (const bool emptyA : {true, false}) {
+        show(emptyA ? "" : Numbered("l", 1000), emptyA ? Numbered("l", 1000) : "", COMPOSITE, 5);
+        bar().resize(bar().width(), 100);
+        ASSERT_EQ(H(), 100);
+        const ColourCode own = uoUserOptions.lColour[emptyA ? ROLE_BACK_B : ROLE_BACK_A];
+        const int32_t x1 = static_cast<int32_t>(emptyA ? bar().rightBarLeft : bar().leftBarLeft);
+        const int32_t x2 = static_cast<int32_t>(emptyA ? bar().rightBarRight : bar().leftBarRight);
+        EXPECT_EQ(bar().graphics(),
+                  (std::vector<Graphic>{{Graphic::Rectangle, x1, 0, x2, 100, own}}))
+            << (emptyA ? "file A empty" : "file B empty");
+    }
+}
+
 // Pointing at row y of the bar gives a line drawn on that row, and the top and bottom rows give
 // the first and the last line, also when a row stands for many lines (the top row of 1,000 lines
 // on 100 pixels holds lines 1-10: the first is what the user reaches for there).
