@@ -74,8 +74,8 @@ BarCanvas& BarCanvas::update() {
     if (fTablesValid && lMaxLines != 0 && lNumLines[file] != 0) {
         condensed = lMaxLines > height();
         if (condensed) {
-            drawCondensedColumn(1, lNumLines[FILE_A], leftBarLeft, leftBarRight);
-            drawCondensedColumn(lNumLines[FILE_A] + 1, lTotalLines, rightBarLeft, rightBarRight);
+            drawCondensedColumn(FILE_A);
+            drawCondensedColumn(FILE_B);
             joined.clear();
             drawMatchedBlocks();
             joined.clear();
@@ -96,8 +96,12 @@ BarCanvas& BarCanvas::update() {
 // mark of the file's colour on the outer half of the column. So a difference of one line among
 // hundreds of matched lines still shows, and where differences are everywhere the matched blocks
 // still show beside them. Runs of rows that look alike make one rectangle.
-void BarCanvas::drawCondensedColumn(LineIndex ltFirst, LineIndex ltLast, uint32_t x1, uint32_t x2) {
-    const auto lines = static_cast<uint32_t>(ltLast - ltFirst + 1);
+void BarCanvas::drawCondensedColumn(FileNumber side) {
+    const bool inA = side == FILE_A;
+    const LineIndex ltFirst = inA ? 1 : lNumLines[FILE_A] + 1;
+    const auto lines = static_cast<uint32_t>(lNumLines[side]);
+    const uint32_t x1 = inA ? leftBarLeft : rightBarLeft;
+    const uint32_t x2 = inA ? leftBarRight : rightBarRight;
     const uint32_t rows = lineTop(lines + 1);
     struct Row {
         uint32_t lines = 0, differing = 0;
@@ -121,7 +125,6 @@ void BarCanvas::drawCondensedColumn(LineIndex ltFirst, LineIndex ltLast, uint32_
             }
         }
     }
-    const bool inA = ltFirst == 1;
     const ColourCode own = uoUserOptions.lColour[inA ? ROLE_BACK_A : ROLE_BACK_B];
     auto colourOf = [&](const Row& r) {
         return !r.hasMatched || 2 * r.differing >= r.lines ? own : r.matched;
@@ -310,14 +313,23 @@ FileNumber BarCanvas::sideAt(int x) const {
     return x < static_cast<int>(leftBarRight + rightBarLeft) / 2 ? FILE_A : FILE_B;
 }
 
-// The inverse of lineTop: the largest k with (k - 1) * H / L <= y is ((y + 1) * L - 1) / H + 1.
-// Example: 3 lines on 100 pixels start at 0, 33 and 66; y = 32 gives line 1, y = 33 line 2.
+// With no more lines than rows, the inverse of lineTop: the largest k with (k - 1) * H / L <= y
+// is ((y + 1) * L - 1) / H + 1. Example: 3 lines on 100 pixels start at 0, 33 and 66; y = 32
+// gives line 1, y = 33 line 2. With more, row y holds the lines from first(y) = ceil(y * L / H) + 1
+// to first(y + 1) - 1, and the one as far through them as the row is through the bar is taken:
+// the top row gives its first line, line 1, and the bottom row its last, line L. Example: 1,000
+// lines on 100 pixels, ten a row: y = 0 gives line 1, y = 50 line 505, y = 99 line 1,000.
 int32_t BarCanvas::lineNumberAt(int y) const {
     const int64_t H = height();
-    if (lMaxLines <= 0 || H <= 0)
+    const int64_t L = lMaxLines;
+    if (L <= 0 || H <= 0)
         return 0;
     const int64_t within = std::clamp<int64_t>(y, 0, H - 1);
-    return static_cast<int32_t>(((within + 1) * lMaxLines - 1) / H + 1);
+    if (L <= H)
+        return static_cast<int32_t>(((within + 1) * L - 1) / H + 1);
+    const int64_t first = (within * L + H - 1) / H + 1;
+    const int64_t last = ((within + 1) * L + H - 1) / H;
+    return static_cast<int32_t>(first + (H > 1 ? (last - first) * within / (H - 1) : 0));
 }
 
 void BarCanvas::mousePressEvent(QMouseEvent* event) {

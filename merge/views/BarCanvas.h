@@ -53,8 +53,10 @@ class BarCanvas : public QWidget {
 
     // The file whose column lies at x: file A left of the middle of the gap, file B right of it.
     FileNumber sideAt(int x) const;
-    // The line number (1-based, within either file) drawn at height y: the last line whose top
-    // (k - 1) * H / L is at or above y, y kept within the bar. 0 while there are no lines.
+    // A line number (1-based, within either file) drawn at height y, y kept within the bar: the
+    // line there, or where a pixel row holds several lines, the one as far through them as the
+    // row is through the bar, so that the top row gives line 1 and the bottom row the last line.
+    // 0 while there are no lines.
     int32_t lineNumberAt(int y) const;
 
     uint32_t barWidth;
@@ -93,9 +95,8 @@ class BarCanvas : public QWidget {
     void drawMatchedBlocks();
     void drawUnmatchedRuns();
     void drawConflictRuns();
-    // The column of lines ltFirst ... ltLast between x1 and x2, pixel row by pixel row, for a bar
-    // with more lines than pixels.
-    void drawCondensedColumn(LineIndex ltFirst, LineIndex ltLast, uint32_t x1, uint32_t x2);
+    // The column of file `side`, pixel row by pixel row, for a bar with more lines than pixels.
+    void drawCondensedColumn(FileNumber side);
     // Top of line number k (1-based) of either file: (k - 1) * H / L.
     uint32_t lineTop(uint32_t k) const;
     bool windowResize();

@@ -173,5 +173,11 @@ TEST_F(MillionLinesTest, DifferenceBarStaysReadable) {
     EXPECT_NEAR(current, kLines / 2, kLines / H + 1);
     EXPECT_EQ(ltViewTopLine, LineAtPosition(lViewTopRow));
     EXPECT_EQ(DisplayedPosition(current), lViewTopRow + markerRow());
+
+    // The bar's bottom pixel row shows the last line, its top row the first.
+    emit bar.linePointed(FILE_B, bar.lineNumberAt(H - 1));
+    expect("bar's foot", kLines, kCompositeRows - kRows + 1);
+    emit bar.linePointed(FILE_A, bar.lineNumberAt(0));
+    expect("bar's top", 1, 1);
 }
 } // namespace

@@ -149,6 +149,48 @@ TEST_F(BarCanvasTest, ManyLinesARowStayReadable) {
     EXPECT_EQ(joins, 25);
 }
 
+// A file with no lines leaves its column empty; the other file's column, drawn by pixel rows,
+// keeps its own colour: file B's lines are file B's even when they begin at index 1.
+TEST_F(BarCanvasTest, ManyLinesARowAgainstAFileWithNoLines) {
+    for (const bool emptyA : {true, false}) {
+        show(emptyA ? "" : Numbered("l", 1000), emptyA ? Numbered("l", 1000) : "", COMPOSITE, 5);
+        bar().resize(bar().width(), 100);
+        ASSERT_EQ(H(), 100);
+        const ColourCode own = uoUserOptions.lColour[emptyA ? ROLE_BACK_B : ROLE_BACK_A];
+        const int32_t x1 = static_cast<int32_t>(emptyA ? bar().rightBarLeft : bar().leftBarLeft);
+        const int32_t x2 = static_cast<int32_t>(emptyA ? bar().rightBarRight : bar().leftBarRight);
+        EXPECT_EQ(bar().graphics(),
+                  (std::vector<Graphic>{{Graphic::Rectangle, x1, 0, x2, 100, own}}))
+            << (emptyA ? "file A empty" : "file B empty");
+    }
+}
+
+// Pointing at row y of the bar gives a line drawn on that row, and the top and bottom rows give
+// the first and the last line, also when a row stands for many lines (the top row of 1,000 lines
+// on 100 pixels holds lines 1-10: the first is what the user reaches for there).
+TEST_F(BarCanvasTest, EveryRowPointsAtOneOfItsLinesAndTheEndRowsAtTheEnds) {
+    show(Numbered("l", 10), Numbered("l", 10), COMPOSITE, 5);
+    const struct {
+        int32_t lines;
+        int height;
+    } cases[] = {{3, 100},    {100, 100},     {101, 100},
+                 {1000, 100}, {1000000, 332}, {INT32_MAX - 1, 997}};
+    for (const auto& c : cases) {
+        lMaxLines = c.lines;
+        bar().resize(bar().width(), c.height);
+        ASSERT_EQ(H(), c.height);
+        const int64_t L = c.lines;
+        EXPECT_EQ(bar().lineNumberAt(0), 1) << L;
+        EXPECT_EQ(bar().lineNumberAt(c.height - 1), c.lines) << L;
+        for (int y = 0; y < c.height; ++y) {
+            const int64_t k = bar().lineNumberAt(y);
+            const int64_t top = (k - 1) * c.height / L;
+            const int64_t end = std::max(top + 1, k * c.height / L);
+            ASSERT_TRUE(top <= y && y < end) << L << " lines, row " << y << ": line " << k;
+        }
+    }
+}
+
 TEST_F(BarCanvasTest, NothingWithoutValidTables) {
     show(Numbered("l", 10), Numbered("l", 10), COMPOSITE, 5);
     fTablesValid = false;
