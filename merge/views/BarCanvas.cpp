@@ -310,14 +310,25 @@ FileNumber BarCanvas::sideAt(int x) const {
     return x < static_cast<int>(leftBarRight + rightBarLeft) / 2 ? FILE_A : FILE_B;
 }
 
-// The inverse of lineTop: the largest k with (k - 1) * H / L <= y is ((y + 1) * L - 1) / H + 1.
+// A line drawn on pixel row y. Row y holds the lines k with (k - 1) * H / L == y, from
+// first = ceil(y * L / H) + 1 to last = ceil((y + 1) * L / H); a row where no line starts
+// (first > last, fewer lines than rows) shows line `last`, the one started above it. Where a row
+// holds several lines they are spread over the bar from line 1 at its top row to line L at its
+// foot, so that a click or a drag at either end reaches the end of the files.
 // Example: 3 lines on 100 pixels start at 0, 33 and 66; y = 32 gives line 1, y = 33 line 2.
+// 1,000 lines on 100 pixels: row 0 holds lines 1-10 and gives 1, row 99 holds 991-1000 and
+// gives 1000, row 50 holds 501-510 and gives 505.
 int32_t BarCanvas::lineNumberAt(int y) const {
     const int64_t H = height();
-    if (lMaxLines <= 0 || H <= 0)
+    const int64_t L = lMaxLines;
+    if (L <= 0 || H <= 0)
         return 0;
-    const int64_t within = std::clamp<int64_t>(y, 0, H - 1);
-    return static_cast<int32_t>(((within + 1) * lMaxLines - 1) / H + 1);
+    const int64_t row = std::clamp<int64_t>(y, 0, H - 1);
+    const int64_t first = (row * L + H - 1) / H + 1;
+    const int64_t last = ((row + 1) * L + H - 1) / H;
+    if (first >= last || H == 1)
+        return static_cast<int32_t>(H == 1 ? 1 : last);
+    return static_cast<int32_t>(first + (last - first) * row / (H - 1));
 }
 
 void BarCanvas::mousePressEvent(QMouseEvent* event) {

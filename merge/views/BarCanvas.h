@@ -53,8 +53,10 @@ class BarCanvas : public QWidget {
 
     // The file whose column lies at x: file A left of the middle of the gap, file B right of it.
     FileNumber sideAt(int x) const;
-    // The line number (1-based, within either file) drawn at height y: the last line whose top
-    // (k - 1) * H / L is at or above y, y kept within the bar. 0 while there are no lines.
+    // The line number (1-based, within either file) drawn at height y, y kept within the bar:
+    // the line that covers that pixel row, or of the lines on it the one as far through them as
+    // the row is through the bar (line 1 at the top row, the last line at the foot). 0 while
+    // there are no lines.
     int32_t lineNumberAt(int y) const;
 
     uint32_t barWidth;

@@ -149,6 +149,37 @@ TEST_F(BarCanvasTest, ManyLinesARowStayReadable) {
     EXPECT_EQ(joins, 25);
 }
 
+// The line a click at height y points at is one drawn on that pixel row: with fewer lines than
+// rows the line covering the row, with more the row's lines spread from the bar's top (line 1)
+// to its foot (the last line), so that the ends of the bar reach the ends of the files.
+TEST_F(BarCanvasTest, EveryRowPointsAtALineDrawnThere) {
+    show(Numbered("l", 10), Numbered("l", 10), COMPOSITE, 5);
+    for (const auto& [lines, height] :
+         {std::pair{10, 100}, {100, 100}, {300, 192}, {1000003, 300}}) {
+        SCOPED_TRACE(std::to_string(lines) + " lines on " + std::to_string(height));
+        lMaxLines = lines;
+        bar().resize(bar().width(), height);
+        ASSERT_EQ(H(), height);
+        auto top = [&](int64_t k) { return (k - 1) * height / lines; };
+        int32_t previous = 0;
+        for (int y = 0; y < height; ++y) {
+            const int32_t k = bar().lineNumberAt(y);
+            ASSERT_GE(k, 1);
+            ASSERT_LE(k, lines);
+            ASSERT_GE(k, previous) << y;
+            previous = k;
+            if (lines <= height) // the line covering the row: the last one starting at or above
+                ASSERT_TRUE(top(k) <= y && (k == lines || top(k + 1) > y)) << y;
+            else
+                ASSERT_EQ(top(k), y);
+        }
+        EXPECT_EQ(bar().lineNumberAt(-3), 1);
+        EXPECT_EQ(bar().lineNumberAt(0), 1);
+        EXPECT_EQ(bar().lineNumberAt(height - 1), lines);
+        EXPECT_EQ(bar().lineNumberAt(height + 3), lines);
+    }
+}
+
 TEST_F(BarCanvasTest, NothingWithoutValidTables) {
     show(Numbered("l", 10), Numbered("l", 10), COMPOSITE, 5);
     fTablesValid = false;
