@@ -25,7 +25,7 @@ std::string fileA() {
     std::vector<std::string> lines;
     for (int i = 1; i <= 60; ++i) {
         const bool changed = i == 5 || (i >= 14 && i <= 16) || (i >= 40 && i <= 55);
-        lines.push_back((changed ? "a" : "l") + std::to_string(i));
+        lines.push_back(std::string(changed ? "a" : "l").append(std::to_string(i)));
     }
     return Lines(lines);
 }
@@ -36,7 +36,7 @@ std::string fileB() {
         if (i == 30 || (i >= 40 && i <= 55))
             continue;
         const bool changed = i == 5 || (i >= 14 && i <= 16);
-        lines.push_back((changed ? "b" : "l") + std::to_string(i));
+        lines.push_back(std::string(changed ? "b" : "l").append(std::to_string(i)));
     }
     return Lines(lines);
 }
@@ -364,8 +364,8 @@ TEST_F(DifferenceTest, ThereAndBackComesToTheSameLine) {
         const LineIndex line = currentLine();
         const QString there = QStringLiteral("abc").mid(t.via, 1);
         const QString back = QStringLiteral("abc").mid(t.from, 1);
-        press(Qt::Key_A + t.via, Qt::AltModifier, there);
-        press(Qt::Key_A + t.from, Qt::AltModifier, back);
+        press(Qt::Key_A + static_cast<int>(t.via), Qt::AltModifier, there);
+        press(Qt::Key_A + static_cast<int>(t.from), Qt::AltModifier, back);
         EXPECT_EQ(current(), lineText(line));
         EXPECT_EQ(currentLine(), line);
         EXPECT_EQ(markerRow(), t.marker);
