@@ -188,14 +188,21 @@ bool MergeFrame::command(int id) {
 // The new view keeps the place: the current line when it shows it, else its partner, else the
 // nearest line before it that it shows (in the order of the view left), on the marker's row as
 // far as the ends of the file allow.
+//
+// The place is the line and row the user last stood on, not the one a switch landed on: while
+// the marker stays where the last switch put it, the next switch starts from the line before
+// it. So a unique line of file A in the composite, shown in the file B view as its partner or
+// the line before it, is the current line again after Alt+B and Alt+C, on its own row.
 void MergeFrame::switchView(FileNumber newFile) {
     TRACE_FUNCTION("MergeFrame::switchView(FileNumber)");
     sColPos[file] = lViewLeftCol;
     sFileLine[file] = lViewTopRow;
     sCursorLine[file] = lViewCursorRow;
     const FileNumber oldFile = file;
-    const LineIndex current = currentLine();
-    const int32_t markerRow = cursorCanvas->totalIncrement;
+    LineIndex current = currentLine();
+    int32_t markerRow = cursorCanvas->totalIncrement;
+    if (current == 0 || current != switchPlace_.landed || markerRow != switchPlace_.landedRow)
+        switchPlace_ = {current, markerRow, 0, 0};
     setItemEnabled(MID_VIEW_FILEA + file, true);
     file = newFile;
     setItemEnabled(MID_VIEW_FILEA + file, false);
@@ -205,10 +212,16 @@ void MergeFrame::switchView(FileNumber newFile) {
     setItemEnabled(MID_UNMARK_ALL, composite);
     setItemEnabled(MID_SHOW_EXCLUDED, composite);
     resetView();
+    if (IsDisplayedLine(switchPlace_.line)) {
+        current = switchPlace_.line;
+        markerRow = switchPlace_.row;
+    }
     const LineIndex kept = DisplayedCounterpart(current, oldFile);
     TRACE_TEXT("current line " + std::to_string(current) + " kept as " + std::to_string(kept));
     if (kept != 0)
         showLine(kept, markerRow);
+    switchPlace_.landed = currentLine();
+    switchPlace_.landedRow = cursorCanvas->totalIncrement;
 }
 
 void MergeFrame::resetView() {
@@ -315,6 +328,7 @@ bool MergeFrame::askForFiles() {
 
 void MergeFrame::tablesMade() {
     TRACE_TEXT("event.commandId()  UM_TABLES_MADE " + std::to_string(UM_TABLES_MADE));
+    switchPlace_ = {};
     for (int f = 0; f < 3; ++f)
         sFileLine[f] = sCursorLine[f] = sColPos[f] = 1;
     textCanvas->ltTopLine[FILE_A] = FirstLineOf(FILE_A);

@@ -260,6 +260,14 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     // After a save: the composite written over file A or file B is no change from outside.
     void acceptOwnWrite();
 
+    // Where the user stood before the last view switch and where the switch put the marker
+    // (switchView).
+    struct SwitchPlace {
+        LineIndex line = 0;
+        int32_t row = 0;
+        LineIndex landed = 0;
+        int32_t landedRow = 0;
+    } switchPlace_;
     std::map<int, QAction*> items_;
     std::deque<int> pendingCommands_;
     QTimer* pendingTimer_;

@@ -25,7 +25,7 @@ std::string fileA() {
     std::vector<std::string> lines;
     for (int i = 1; i <= 60; ++i) {
         const bool changed = i == 5 || (i >= 14 && i <= 16) || (i >= 40 && i <= 55);
-        lines.push_back((changed ? "a" : "l") + std::to_string(i));
+        lines.push_back(std::string(changed ? "a" : "l").append(std::to_string(i)));
     }
     return Lines(lines);
 }
@@ -36,7 +36,7 @@ std::string fileB() {
         if (i == 30 || (i >= 40 && i <= 55))
             continue;
         const bool changed = i == 5 || (i >= 14 && i <= 16);
-        lines.push_back((changed ? "b" : "l") + std::to_string(i));
+        lines.push_back(std::string(changed ? "b" : "l").append(std::to_string(i)));
     }
     return Lines(lines);
 }
@@ -332,18 +332,54 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"RowNotKeptAtTheEnd", COMPOSITE, 45, 0, FILE_B, "l39", 4}),
     [](const ::testing::TestParamInfo<SwitchCase>& p) { return std::string(p.param.name); });
 
-// Alt+B, then Alt+C: back on the same line, on the same row.
-TEST_F(DifferenceTest, FileBAndBackComesToTheSameLine) {
+// Alt+B, then Alt+C (or Alt+A, then Alt+C): back on the same line, on the same row, also from a
+// line the other file's view does not show (a changed line, a unique line, a line whose row that
+// view cannot keep); and the same from the file views. Moving in between makes a new place.
+TEST_F(DifferenceTest, ThereAndBackComesToTheSameLine) {
     openPair(COMPOSITE);
-    for (auto [top, marker] : {std::pair{2, 4}, {15, 4}, {18, 4}, {31, 4}, {55, 6}}) {
-        SCOPED_TRACE(top);
-        place(top, marker);
+    const struct {
+        FileNumber from, via;
+        int32_t top, marker;
+    } trips[] = {
+        {COMPOSITE, FILE_B, 2, 4},  // l6, matched
+        {COMPOSITE, FILE_B, 15, 4}, // b16
+        {COMPOSITE, FILE_B, 18, 4}, // l19
+        {COMPOSITE, FILE_B, 31, 4}, // l32
+        {COMPOSITE, FILE_B, 55, 6}, // l57
+        {COMPOSITE, FILE_B, 1, 4},  // a5, unique (b5 is not alike)
+        {COMPOSITE, FILE_B, 12, 4}, // a15, changed from b15
+        {COMPOSITE, FILE_B, 45, 5}, // a46, unique
+        {COMPOSITE, FILE_B, 55, 0}, // a51, unique, where file B's view cannot keep the row
+        {COMPOSITE, FILE_A, 1, 5},  // b5, unique
+        {COMPOSITE, FILE_A, 15, 4}, // b16
+        {FILE_B, FILE_A, 3, 2},     // b5
+        {FILE_A, FILE_B, 38, 4},    // a42
+        {FILE_A, FILE_B, 28, 1},    // l29, matched
+    };
+    for (const auto& t : trips) {
+        SCOPED_TRACE(std::to_string(t.from) + " via " + std::to_string(t.via) + " at " +
+                     std::to_string(t.top + t.marker));
+        frame->command(MID_VIEW_FILEA + t.from);
+        place(t.top, t.marker);
         const LineIndex line = currentLine();
-        ASSERT_TRUE(usBackCol[line] == ROLE_BACK_MATCHED || line > nA) << lineText(line);
-        press(Qt::Key_B, Qt::AltModifier, QStringLiteral("b"));
-        press(Qt::Key_C, Qt::AltModifier, QStringLiteral("c"));
+        const QString there = QStringLiteral("abc").mid(t.via, 1);
+        const QString back = QStringLiteral("abc").mid(t.from, 1);
+        press(Qt::Key_A + static_cast<int>(t.via), Qt::AltModifier, there);
+        press(Qt::Key_A + static_cast<int>(t.from), Qt::AltModifier, back);
+        EXPECT_EQ(current(), lineText(line));
         EXPECT_EQ(currentLine(), line);
-        EXPECT_EQ(markerRow(), marker);
+        EXPECT_EQ(markerRow(), t.marker);
+        EXPECT_EQ(topRow(), t.top);
+        expectInStep();
     }
+    // A move in the other view is a new place: the way back follows the rules from there.
+    place(45, 5);
+    press(Qt::Key_B, Qt::AltModifier, QStringLiteral("b"));
+    EXPECT_EQ(current(), "l39");
+    press(Qt::Key_Down);
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    press(Qt::Key_C, Qt::AltModifier, QStringLiteral("c"));
+    EXPECT_EQ(current(), "l38");
 }
 } // namespace

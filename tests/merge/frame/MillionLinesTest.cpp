@@ -17,7 +17,9 @@
 #include "merge/views/PrintableLine.h"
 #include "merge/views/TextCanvas.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 namespace {
@@ -179,5 +181,35 @@ TEST_F(MillionLinesTest, DifferenceBarStaysReadable) {
     expect("bar's foot", kLines, kCompositeRows - kRows + 1);
     emit bar.linePointed(FILE_A, bar.lineNumberAt(0));
     expect("bar's top", 1, 1);
+}
+
+// A click on the bar's top pixel row shows the first lines, on its foot the last ones, in each
+// view and in both columns, also outside them.
+TEST_F(MillionLinesTest, TheEndsOfTheBarReachTheEndsOfTheFiles) {
+    BarCanvas& bar = *frame->barCanvas;
+    auto click = [&bar](int x, int y) {
+        const QPointF at(x, y);
+        for (auto [type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::LeftButton},
+                                     {QEvent::MouseButtonRelease, Qt::NoButton}}) {
+            QMouseEvent event(type, at, bar.mapToGlobal(at), Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(&bar, &event);
+        }
+    };
+    const int columns[] = {0, static_cast<int>(bar.leftBarLeft), static_cast<int>(bar.rightBarLeft),
+                           bar.width() - 1};
+    for (FileNumber shown : {COMPOSITE, FILE_A, FILE_B}) {
+        frame->command(MID_VIEW_FILEA + shown);
+        const LineIndex first = FirstLineOf(shown);
+        const LineIndex last = shown == FILE_B ? 2 * kLines : kLines;
+        const int32_t rows = DisplayedLineCount();
+        for (int x : columns) {
+            SCOPED_TRACE("view " + std::to_string(shown) + ", x " + std::to_string(x));
+            click(x, 0);
+            expect("top pixel", first, 1);
+            click(x, bar.height() - 1);
+            expect("foot pixel", last, rows - kRows + 1);
+        }
+    }
 }
 } // namespace
