@@ -51,7 +51,7 @@ extern LineIndex* ltLinePrev; // the same, backwards
 extern int16_t* usLineCol;    // foreground colour role
 extern int16_t* usBackCol;    // background colour role
 extern uint8_t* fFlag;        // FLAG_MARKED | FLAG_EXCLUDED
-extern LineIndex* HashTable;  // hash buckets (lTotalLines of them) while lines are chained
+extern LineIndex* HashTable;  // hash buckets (2 * lTotalLines of them) while lines are chained
 
 // Counters and state
 extern int32_t lNumLines[3];            // lines of file A, file B and the composite list

@@ -113,7 +113,7 @@ int MergeEngine::CreateTables() {
 
     // 5. The per-line arrays.
     ltFreeIndex = lTotalLines + 1;
-    const std::size_t hashEntries = lTotalLines > 0 ? static_cast<std::size_t>(lTotalLines) : 1;
+    const std::size_t hashEntries = HashBuckets(lTotalLines);
     ltLinePair = static_cast<LineIndex*>(allocTable(entries, sizeof(LineIndex), false));
     if (!inPlace)
         HashTable = static_cast<LineIndex*>(allocTable(hashEntries, sizeof(LineIndex), false));
