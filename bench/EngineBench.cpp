@@ -1,9 +1,11 @@
-// Times building the line tables for the standard file pairs, and a pair of long SQL lines that
+// Times building the line tables for the standard file pairs (edited, identical and different
+// pairs of 65,000, 200,000 and 1,000,000 lines among them), and a pair of long SQL lines that
 // share their first 600 bytes, against peers run on the same files in the same process: GNU diff
 // (a separate process, as users run it), a plain read of both files, a plain read and line split,
-// and a read line by line into strings. Prints the ratios after the usual benchmark table. For
-// the three-way sets, times the build of the two sides with their base against the build of the
-// same two sides alone.
+// and a read line by line into strings; and the same build with the files read rather than
+// mapped. The time per line shows how the build scales with the files. Prints the ratios after the
+// usual benchmark table. For the three-way sets, times the build of the two sides with their base
+// against the build of the same two sides alone.
 //
 //   build-release/bench/engine_bench            all pairs
 //   build-release/bench/engine_bench --benchmark_filter=65k --benchmark_repetitions=5
@@ -28,6 +30,7 @@ extern char** environ;
 namespace {
 struct PairFiles {
     std::string name, a, b, base;
+    int lines = 0; // in both files
 };
 
 std::vector<PairFiles>& pairFiles() {
@@ -56,6 +59,15 @@ void BM_CreateTables(benchmark::State& state, const PairFiles* pair) {
         engine.ReleaseMemory();
     }
     baseFile.clear();
+}
+
+// The same build with both files read into memory rather than mapped (a read function set on the
+// streams turns the mapping off).
+void BM_CreateTablesRead(benchmark::State& state, const PairFiles* pair) {
+    InputFileStream::SetReadFunction(
+        [](int fd, void* buffer, unsigned long count) { return ::read(fd, buffer, count); });
+    BM_CreateTables(state, pair);
+    InputFileStream::SetReadFunction({});
 }
 
 // `diff a b`, its output discarded, as a child process.
@@ -145,8 +157,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 times[run.run_name.str()] = run.GetAdjustedRealTime();
     }
     void printRatios() const {
-        std::printf("\n%-16s %12s %12s %12s %12s %12s\n", "pair", "diff/tables", "tables/read",
-                    "tables/split", "tables/lines", "tables ms");
+        std::printf("\n%-16s %12s %12s %12s %12s %12s %12s %12s\n", "pair", "diff/tables",
+                    "tables/read", "tables/split", "tables/lines", "tables ms", "ns/line",
+                    "read-in ms");
         for (const auto& pair : pairFiles()) {
             auto time = [&](const char* what) {
                 auto it = times.find(std::string(what) + "/" + pair.name);
@@ -155,9 +168,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
             double tables = time("CreateTables");
             if (tables == 0)
                 continue;
-            std::printf("%-16s %12.2f %12.2f %12.2f %12.2f %12.3f\n", pair.name.c_str(),
-                        time("GnuDiff") / tables, tables / time("PlainRead"),
-                        tables / time("LineSplit"), tables / time("LineRead"), tables);
+            std::printf("%-16s %12.2f %12.2f %12.2f %12.2f %12.3f %12.1f %12.3f\n",
+                        pair.name.c_str(), time("GnuDiff") / tables, tables / time("PlainRead"),
+                        tables / time("LineSplit"), tables / time("LineRead"), tables,
+                        tables * 1e6 / pair.lines, time("CreateTablesRead"));
         }
         std::printf("\n%-16s %12s %12s %12s\n", "merge", "two-way ms", "three-way ms", "three/two");
         for (const auto& set : mergeFiles()) {
@@ -184,7 +198,8 @@ int main(int argc, char** argv) {
     pairs.push_back(SqlInsertPair(20000));
     for (const auto& pair : pairs) {
         PairFiles written{pair.name, (dir / (pair.name + ".a")).string(),
-                          (dir / (pair.name + ".b")).string(), ""};
+                          (dir / (pair.name + ".b")).string(), "",
+                          CountLines(pair.a) + CountLines(pair.b)};
         writeFile(written.a, pair.a);
         writeFile(written.b, pair.b);
         std::printf("%-16s A %7d lines, B %7d lines, %6.1f MB\n", pair.name.c_str(),
@@ -217,6 +232,9 @@ int main(int argc, char** argv) {
     }
     for (const auto& pair : pairFiles()) {
         benchmark::RegisterBenchmark(("CreateTables/" + pair.name).c_str(), BM_CreateTables, &pair)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("CreateTablesRead/" + pair.name).c_str(), BM_CreateTablesRead,
+                                     &pair)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("GnuDiff/" + pair.name).c_str(), BM_GnuDiff, &pair)
             ->Unit(benchmark::kMillisecond);

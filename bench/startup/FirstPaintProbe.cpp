@@ -1,31 +1,14 @@
-// vxmerge as it starts for a user, ended at once when the text view has painted its first
-// comparison: the process's run time is the time to the first painted comparison.
+// vxmerge as it starts for a user, ended once its window has settled over the built comparison
+// (LastPaint.h): the time printed is that of the last repaint of the first painted comparison.
+#include "bench/startup/LastPaint.h"
 #include "merge/engine/LineTables.h"
 #include "merge/frame/ProgramEntry.h"
 #include "merge/toolkit/QtMessageBox.h"
-#include "merge/views/TextCanvas.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QMetaObject>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
-
-namespace {
-// Ends the process right after the first paint of a text view over built tables.
-class FirstPaint : public QObject {
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && fTablesValid && watched->parent() &&
-            qobject_cast<TextCanvas*>(watched->parent()))
-            QMetaObject::invokeMethod(
-                qApp, [] { std::_Exit(0); }, Qt::QueuedConnection);
-        return false;
-    }
-};
-} // namespace
 
 int main(int argc, char** argv) {
     // As vxmerge does: Qt sees only the program's name.
@@ -33,8 +16,7 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
     InstallQtMessageBoxes();
-    FirstPaint probe;
-    app.installEventFilter(&probe);
+    LastPaint probe([](QObject* watched) { return fTablesValid && watched->isWidgetType(); });
     std::vector<std::string> arguments(argv, argv + argc);
     RunMergeProgram(arguments);
     return 1; // the comparison was never painted

@@ -27,7 +27,8 @@ struct OwnTables {
 
     explicit OwnTables(size_t entries)
         : pchLine(entries), ulLineHash(entries), ltLinePair(entries), ltLineNext(entries),
-          ltLinePrev(entries), HashTable(entries), usLineCol(entries), usBackCol(entries) {}
+          ltLinePrev(entries), HashTable(MergeEngine::HashBuckets(static_cast<int64_t>(entries))),
+          usLineCol(entries), usBackCol(entries) {}
 };
 
 // Puts `own` in the place of the program-wide tables for as long as it lives, and the program's

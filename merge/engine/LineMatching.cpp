@@ -4,6 +4,7 @@
 #include "merge/engine/MergeEngine.h"
 #include "merge/toolkit/Trace.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -23,20 +24,20 @@ void removeFromChain(LineIndex line) {
     ltLinePrev[line] = ltLineNext[line] = 0;
 }
 
-// h mod d without a division instruction, exact for every 32-bit h and d > 0 (Lemire, Kaser and
-// Kurz, "Faster remainder by direct computation"): one bucket is found per line, and a hardware
-// division there costs as much as the rest of the pass.
-class FastModulo {
+// The bucket of hash h among d buckets, without a division: h is first spread over all 32 bits
+// by a multiplication with an odd constant (the line hashes are sums of products, weak in their
+// low bits), then scaled to [0, d) by its high bits (Lemire, "A fast alternative to the modulo
+// reduction").
+class BucketOf {
   public:
-    explicit FastModulo(uint32_t d) : d_(d), m_(UINT64_C(0xFFFFFFFFFFFFFFFF) / d + 1) {}
+    explicit BucketOf(uint32_t d) : d_(d) {}
     uint32_t operator()(uint32_t h) const {
-        uint64_t lowbits = m_ * h;
-        return static_cast<uint32_t>((static_cast<__uint128_t>(lowbits) * d_) >> 64);
+        const uint32_t spread = h * 0x9E3779B1u;
+        return static_cast<uint32_t>((uint64_t{spread} * d_) >> 32);
     }
 
   private:
     uint32_t d_;
-    uint64_t m_;
 };
 
 // Line x has hash h and the same text as line y: equal hashes alone can join different lines.
@@ -57,13 +58,17 @@ void link(LineIndex first, LineIndex second) {
 // them would all probe the same run of buckets, each compared byte by byte with every one before
 // it, so the hash of a longer line first takes in the digest of the rest (TailDigest): from here
 // on ulLineHash tells such lines apart as well, and equal texts still have equal values.
+//
+// HashTable has HashBuckets(N) buckets, one for each distinct text: with N of them at most half
+// are taken, so a probe ends after about two steps even when no two lines are alike (with N
+// buckets such files filled them all, and probes grew with the files).
 void MergeEngine::ChainIdenticalLines() {
     TRACE_FUNCTION("MergeFrame::ChainIdenticalLines()");
     const LineIndex nA = lNumLines[FILE_A];
     const LineIndex N = lTotalLines;
-    for (LineIndex bucket = 0; bucket < N; ++bucket)
-        HashTable[bucket] = 0;
-    const FastModulo modN(static_cast<uint32_t>(N > 0 ? N : 1));
+    const auto buckets = static_cast<uint32_t>(HashBuckets(N));
+    std::fill_n(HashTable, buckets, 0);
+    const BucketOf bucketOf(buckets);
     for (LineIndex i = 1; i <= N; ++i) {
         usBackCol[i] = i <= nA ? ROLE_BACK_A : ROLE_BACK_B;
         usLineCol[i] = ROLE_UNMATCHED;
@@ -72,9 +77,9 @@ void MergeEngine::ChainIdenticalLines() {
 
         const uint32_t h = ulLineHash[i] ^ TailDigest(i);
         ulLineHash[i] = h;
-        uint32_t bucket = modN(h);
+        uint32_t bucket = bucketOf(h);
         while (HashTable[bucket] != 0 && !identical(HashTable[bucket], i, h))
-            bucket = bucket + 1 == static_cast<uint32_t>(N) ? 0 : bucket + 1;
+            bucket = bucket + 1 == buckets ? 0 : bucket + 1;
         const LineIndex p = HashTable[bucket];
 
         if (p != 0) {

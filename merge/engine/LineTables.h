@@ -38,7 +38,7 @@ constexpr int32_t TABLE_ACTION_BUILD = 3;   // read both files anew and build ev
 constexpr int32_t TABLE_ACTION_CLOSING = 4; // the window is closing: building does nothing
 
 // Text
-extern char* pchMemBase;                  // file A's bytes, then file B's, each ended by one Ctrl-Z
+extern char* pchMemBase; // file A's bytes and Ctrl-Z, then on the next page file B's (TextBlock.h)
 extern char* pchStartFileB;               // where file B begins inside pchMemBase
 extern std::vector<char*> pchAddedBlocks; // text blocks of lines added while editing
 
@@ -51,7 +51,7 @@ extern LineIndex* ltLinePrev; // the same, backwards
 extern int16_t* usLineCol;    // foreground colour role
 extern int16_t* usBackCol;    // background colour role
 extern uint8_t* fFlag;        // FLAG_MARKED | FLAG_EXCLUDED
-extern LineIndex* HashTable;  // hash buckets (lTotalLines of them) while lines are chained
+extern LineIndex* HashTable;  // hash buckets (2 * lTotalLines of them) while lines are chained
 
 // Counters and state
 extern int32_t lNumLines[3];            // lines of file A, file B and the composite list

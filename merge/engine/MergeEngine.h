@@ -70,6 +70,11 @@ class MergeEngine {
     LineIndex MakeHashValues(char* pchChar, LineIndex ltIndex);
 
     // --- Line matching (LineMatching.cpp) ---
+    // Entries of HashTable for `lines` lines: twice as many (at least one), so that it is never
+    // more than half full.
+    static std::size_t HashBuckets(int64_t lines) {
+        return lines > 0 ? 2 * static_cast<std::size_t>(lines) : 1;
+    }
     void ChainIdenticalLines();
     void ExpandUniquePairs();
     void MatchDuplicates();

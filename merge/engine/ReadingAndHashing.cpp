@@ -51,7 +51,11 @@ bool MergeEngine::ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t*
                            const std::string& fileName) {
     TRACE_FUNCTION("MergeFrame::ReadFile(ifstream&,char*,unsigned long*,char*)");
     bool failed = false;
-    uint64_t bytesRead = stream.read(pchStartMem, *pulFileLength, failed);
+    // Whole pages mapped where the file allows it, the rest read into fresh memory.
+    const uint64_t mapped = stream.mapPages(pchStartMem, *pulFileLength);
+    PrefaultBlock(pchStartMem + mapped, *pulFileLength - mapped + 1);
+    uint64_t bytesRead =
+        mapped + stream.read(pchStartMem + mapped, *pulFileLength - mapped, failed);
     if (failed) {
         TRACE_TEXT("Read failed, number of bytes read is " + std::to_string(bytesRead));
         failWith(MSG_CANNOT_READ, fileName);

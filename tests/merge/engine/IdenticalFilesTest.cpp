@@ -118,6 +118,6 @@ TEST_F(IdenticalFilesTest, AlikeFilesAreNeitherChainedNorExpanded) {
 
     engine.fShortcuts = false;
     ASSERT_EQ(build(a, a), 1);
-    EXPECT_EQ(engine.TableBytes(), sameBytes + 7 * sizeof(uint32_t) + 6 * sizeof(LineIndex));
+    EXPECT_EQ(engine.TableBytes(), sameBytes + 7 * sizeof(uint32_t) + 12 * sizeof(LineIndex));
 }
 } // namespace

@@ -78,15 +78,16 @@ TEST_F(LargePairsTest, IdenticalButOneByteInTheMiddle) {
 }
 
 // A pair of one line each used to take tables for 65,536 lines (768 KB for the line starts and
-// hashes alone); now every table has one entry for each line and slot 0, at most 33 bytes in all.
+// hashes alone); now every table has one entry for each line and slot 0, and the hash table two
+// buckets for each line: at most 37 bytes in all.
 TEST_F(LargePairsTest, TablesGrowWithTheLines) {
     for (int lines : {1, 1000, 70000}) {
         ASSERT_EQ(build(numberedLines(lines), numberedLines(lines, 1)), 1);
-        EXPECT_LE(engine.TableBytes(), 33u * static_cast<size_t>(lTotalLines + 1))
+        EXPECT_LE(engine.TableBytes(), 37u * static_cast<size_t>(lTotalLines + 1))
             << lines << " lines";
         engine.ReleaseMemory();
     }
     ASSERT_EQ(build("a\n", "b\n"), 1);
-    EXPECT_LE(engine.TableBytes(), 100u);
+    EXPECT_LE(engine.TableBytes(), 3 * 29u + 4 * sizeof(LineIndex)); // three slots, four buckets
 }
 } // namespace
