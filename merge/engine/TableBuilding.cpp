@@ -237,9 +237,13 @@ void MergeEngine::SetColours() {
 void MergeEngine::CalcMaxLength() {
     TRACE_FUNCTION("MergeFrame::CalcMaxLength()");
     int64_t longest = 0;
-    auto measure = [&longest](LineIndex lt) {
-        const LineColumns columns(pchLine[lt], LineSpan(lt), uoUserOptions.cbTab);
-        longest = std::max(longest, columns.count());
+    const int64_t tab = uoUserOptions.cbTab;
+    auto measure = [&longest, tab](LineIndex lt) {
+        const int64_t span = LineSpan(lt);
+        int64_t columns = PlainColumns(pchLine[lt], span, tab);
+        if (columns < 0)
+            columns = LineColumns(pchLine[lt], span, tab).count();
+        longest = std::max(longest, columns);
     };
     for (LineIndex lt = 1; lt <= lTotalLines; ++lt)
         measure(lt);

@@ -1,7 +1,12 @@
 #include "merge/toolkit/LineColumns.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 constexpr char CR = '\r';
@@ -65,6 +70,43 @@ bool IsValidUtf8(const char* first, const char* last) {
         p += length;
     }
     return true;
+}
+
+int64_t PlainColumns(const char* pch, int64_t span, int64_t tab) {
+    if (span <= 0 || pch[span - 1] != LF)
+        return -1;
+    const int64_t length = span - 1;
+    int64_t tabs = 0;
+#ifdef __SSE2__
+    // Each aligned block of sixteen bytes that holds bytes of the line, the bytes outside the line
+    // masked off: a block never reaches into another page.
+    const auto start = reinterpret_cast<std::uintptr_t>(pch);
+    const std::uintptr_t end = start + static_cast<std::uintptr_t>(length);
+    std::uintptr_t block = start & ~std::uintptr_t{15};
+    unsigned keep = 0xFFFFu << (start - block);
+    const __m128i cr = _mm_set1_epi8(CR), lf = _mm_set1_epi8(LF), ctrlZ = _mm_set1_epi8(CTRL_Z);
+    const __m128i tabByte = _mm_set1_epi8('\t');
+    for (; block < end; block += 16, keep = 0xFFFFu) {
+        if (end - block < 16)
+            keep &= (1u << (end - block)) - 1;
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, ctrlZ));
+        // The sign bit of each byte marks a byte above 0x7F.
+        if (static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(stops, v))) & keep)
+            return -1;
+        tabs += __builtin_popcount(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tabByte))) & keep);
+    }
+#else
+    for (int64_t k = 0; k < length; ++k) {
+        const auto c = static_cast<unsigned char>(pch[k]);
+        if (c >= 0x80 || c == CR || c == LF || c == CTRL_Z)
+            return -1;
+        tabs += c == '\t';
+    }
+#endif
+    return length - tabs + tabs * std::max<int64_t>(tab, 0);
 }
 
 // One pass that the compiler vectorises finds whether the text is plain ASCII and counts its tabs;

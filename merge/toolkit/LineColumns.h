@@ -13,6 +13,14 @@
 // surrogate, nothing above U+10FFFF, no cut or stray continuation byte.
 bool IsValidUtf8(const char* first, const char* last);
 
+// The columns of the line [pch, pch + span) when it is plain: its last byte is an LF and the
+// bytes before it are ASCII without CR, LF or Ctrl-Z, so that every byte but a tab takes one
+// column. -1 for any other line, which LineColumns measures. What LineColumns(pch, span,
+// tab).count() gives for a plain line, in one pass of sixteen bytes at a time, where LineColumns
+// makes several. Reads the whole aligned blocks of sixteen bytes that hold the line's bytes: only
+// for text in memory that is readable in such blocks, like the text block's pages.
+int64_t PlainColumns(const char* pch, int64_t span, int64_t tab);
+
 class LineColumns {
   public:
     // The text starting at `pch`. `span` is the number of bytes the line may take at most (its
