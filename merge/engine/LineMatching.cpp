@@ -74,9 +74,25 @@ void MergeEngine::ChainIdenticalLines() {
         usLineCol[i] = ROLE_UNMATCHED;
         ltLinePrev[i] = ltLineNext[i] = 0;
         ltLinePair[i] = 0;
-
-        const uint32_t h = ulLineHash[i] ^ TailDigest(i);
-        ulLineHash[i] = h;
+        ulLineHash[i] ^= TailDigest(i);
+    }
+    // The buckets and lines a probe reads lie anywhere in memory: the bucket of a line a little
+    // ahead is asked for early, and the hash of the line that bucket holds when that line comes
+    // nearer, so that both are at hand when the line is probed. Only hints: the probe itself reads
+    // the table as it is then.
+    constexpr LineIndex kBucketAhead = 16, kLineAhead = 8, kTextAhead = 4;
+    for (LineIndex i = 1; i <= N; ++i) {
+        if (i + kBucketAhead <= N)
+            __builtin_prefetch(&HashTable[bucketOf(ulLineHash[i + kBucketAhead])]);
+        if (i + kLineAhead <= N) {
+            const LineIndex ahead = HashTable[bucketOf(ulLineHash[i + kLineAhead])];
+            __builtin_prefetch(&ulLineHash[ahead]);
+            __builtin_prefetch(&pchLine[ahead]);
+        }
+        if (i + kTextAhead <= N)
+            if (const LineIndex ahead = HashTable[bucketOf(ulLineHash[i + kTextAhead])])
+                __builtin_prefetch(pchLine[ahead]);
+        const uint32_t h = ulLineHash[i];
         uint32_t bucket = bucketOf(h);
         while (HashTable[bucket] != 0 && !identical(HashTable[bucket], i, h))
             bucket = bucket + 1 == buckets ? 0 : bucket + 1;

@@ -95,8 +95,9 @@ int64_t PlainColumns(const char* pch, int64_t span, int64_t tab) {
         // The sign bit of each byte marks a byte above 0x7F.
         if (static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(stops, v))) & keep)
             return -1;
-        tabs += __builtin_popcount(
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tabByte))) & keep);
+        if (const unsigned tabBits =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tabByte))) & keep)
+            tabs += __builtin_popcount(tabBits);
     }
 #else
     for (int64_t k = 0; k < length; ++k) {
