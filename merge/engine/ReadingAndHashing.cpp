@@ -11,6 +11,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
 
 namespace {
 constexpr int MSG_CANNOT_OPEN = 1;
@@ -82,9 +85,10 @@ bool MergeEngine::ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t*
 // 512 counted bytes of a line count. Example, default options: "a\n" = 0x61 * 0xABCDEF01 +
 // 0x0A * 0x06D39A06 = 0x5D4B939D.
 //
-// Two ways to the same values: without "ignore all blanks" every byte but a carriage return
+// Three ways to the same values: without "ignore all blanks" every byte but a carriage return
 // counts, so a line is hashed run by run between carriage returns with a loop the compiler
-// vectorises; with it, byte by byte.
+// vectorises; with it, byte by byte; and when no blank is ignored, the usual short line without a
+// carriage return is found and hashed in the same pass, 32 bytes at a time (hashPlainLines).
 namespace {
 struct Multipliers {
     uint32_t ulRandom[kCountedBytes];
@@ -214,6 +218,96 @@ LineIndex storeLineStarts(const unsigned char* pch, const unsigned char* pchEnd,
 }
 } // namespace
 
+namespace {
+#ifdef __x86_64__
+// The usual lines under the usual options (no blank ignored), found and hashed in one pass, 32
+// bytes at a time: from pch on, each line whose line feed lies within its first 128 bytes and that
+// holds no carriage return is hashed here, every other line by hashCountedBytes. Stores each
+// line's start and hash from pchLine[lt] on, lt following, and returns the start of the first line
+// not stored: pchCtrlZ when every line is, else a line less than 128 bytes before pchCtrlZ (the
+// loads stay inside the text, before its Ctrl-Z).
+constexpr std::ptrdiff_t kPlainReach = 128;
+
+// sum + the low eight bytes of `bytes`, each times its factor.
+__attribute__((target("avx2"), always_inline)) inline __m256i addBytes(__m256i sum, __m128i bytes,
+                                                                       const uint32_t* factors) {
+    const __m256i words = _mm256_cvtepu8_epi32(bytes);
+    return _mm256_add_epi32(
+        sum,
+        _mm256_mullo_epi32(words, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(factors))));
+}
+
+__attribute__((target("avx2,bmi"))) const unsigned char*
+hashPlainLines(const unsigned char* pch, const unsigned char* pchCtrlZ, LineIndex& lt,
+               const uint32_t* ulRandom, bool fCase) {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i capitalA = _mm256_set1_epi8('A');
+    const __m256i letters = _mm256_set1_epi8(25);
+    const __m256i toSmall = _mm256_set1_epi8(0x20);
+    const __m256i offsets =
+        _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                         21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    while (pchCtrlZ - pch >= kPlainReach) {
+        const unsigned char* next = nullptr;
+        __m256i sum = _mm256_setzero_si256();
+        for (int chunk = 0; chunk < kPlainReach / 32; ++chunk) {
+            const unsigned char* at = pch + 32 * chunk;
+            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            const auto lfBits =
+                static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)));
+            const auto crBits =
+                static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, cr)));
+            const int count = lfBits ? static_cast<int>(_tzcnt_u32(lfBits)) + 1 : 32;
+            const uint32_t inLine = count == 32 ? ~0u : (1u << count) - 1;
+            if (crBits & inLine)
+                break;
+            if (!fCase) { // folded(): the bytes from 'A' to 'Z' take 0x20 more
+                const __m256i fromA = _mm256_sub_epi8(v, capitalA);
+                const __m256i capital = _mm256_cmpeq_epi8(_mm256_min_epu8(fromA, letters), fromA);
+                v = _mm256_add_epi8(v, _mm256_and_si256(capital, toSmall));
+            }
+            // The bytes after the line end count nothing.
+            v = _mm256_and_si256(
+                v, _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(count)), offsets));
+            const __m128i low = _mm256_castsi256_si128(v);
+            const __m128i high = _mm256_extracti128_si256(v, 1);
+            const uint32_t* random = ulRandom + 32 * chunk;
+            sum = addBytes(sum, low, random);
+            if (count > 8)
+                sum = addBytes(sum, _mm_srli_si128(low, 8), random + 8);
+            if (count > 16)
+                sum = addBytes(sum, high, random + 16);
+            if (count > 24)
+                sum = addBytes(sum, _mm_srli_si128(high, 8), random + 24);
+            if (lfBits) {
+                next = at + count;
+                break;
+            }
+        }
+        uint32_t hash;
+        if (next) {
+            __m128i total =
+                _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+            total = _mm_add_epi32(total, _mm_shuffle_epi32(total, 0x4E));
+            total = _mm_add_epi32(total, _mm_shuffle_epi32(total, 0xB1));
+            hash = static_cast<uint32_t>(_mm_cvtsi128_si32(total));
+        } else { // a carriage return, or a long line
+            const auto* lineFeed = static_cast<const unsigned char*>(
+                std::memchr(pch, '\n', static_cast<size_t>(pchCtrlZ - pch)));
+            next = lineFeed ? lineFeed + 1 : pchCtrlZ;
+            hash = hashCountedBytes(pch, next, ulRandom, fCase).ulHashVal;
+        }
+        pchLine[lt] = const_cast<char*>(reinterpret_cast<const char*>(pch));
+        ulLineHash[lt] = hash;
+        ++lt;
+        pch = next;
+    }
+    return pch;
+}
+#endif
+} // namespace
+
 // Every line feed ends a line; text after the last one is one more line.
 // Example: "a\nb" and "a\nb\n" hold two lines each, "" none.
 int64_t MergeEngine::CountLines(const char* pchChar) {
@@ -254,6 +348,14 @@ LineIndex MergeEngine::MakeHashValues(char* pchChar, LineIndex ltIndex) {
     const auto* pchCtrlZ = static_cast<const unsigned char*>(rawmemchr(pch, CTRL_Z));
     if (pch == pchCtrlZ)
         return ltIndex - 1;
+#ifdef __x86_64__
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+    if (avx2 && !rules.fLeading && !rules.fTrailing && !rules.fAll) {
+        pch = hashPlainLines(pch, pchCtrlZ, ltIndex, ulRandom, rules.fCase);
+        if (pch == pchCtrlZ)
+            return ltIndex - 1;
+    }
+#endif
     // First where each line starts, then each line's hash: a line ends where the next starts.
     const LineIndex ltLast = storeLineStarts(pch, pchCtrlZ, ltIndex);
     for (LineIndex lt = ltIndex; lt <= ltLast; ++lt) {
