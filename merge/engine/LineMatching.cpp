@@ -40,11 +40,6 @@ class BucketOf {
     uint32_t d_;
 };
 
-// Line x has hash h and the same text as line y: equal hashes alone can join different lines.
-bool identical(LineIndex x, LineIndex y, uint32_t h) {
-    return ulLineHash[x] == h && IdenticalText(x, y);
-}
-
 void link(LineIndex first, LineIndex second) {
     ltLineNext[first] = second;
     ltLinePrev[second] = first;
@@ -57,11 +52,18 @@ void link(LineIndex first, LineIndex second) {
 // A line's hash covers its first 512 counted bytes only. Lines that share those and differ after
 // them would all probe the same run of buckets, each compared byte by byte with every one before
 // it, so the hash of a longer line first takes in the digest of the rest (TailDigest): from here
-// on ulLineHash tells such lines apart as well, and equal texts still have equal values.
+// on the hash tells such lines apart as well, and equal texts still have equal values.
 //
 // HashTable has HashBuckets(N) buckets, one for each distinct text: with N of them at most half
 // are taken, so a probe ends after about two steps even when no two lines are alike (with N
 // buckets such files filled them all, and probes grew with the files).
+//
+// A text keeps the bucket its first line took: a later line of the same text probes the same
+// buckets and stops there, and a bucket never changes its text. So the bucket names the text, and
+// once chained every line has it in ulLineHash in place of its hash: a line as soon as a later
+// line of its text takes its place in the bucket (no probe reads its hash again), the last line of
+// each text at the end. From then on two lines are the same line exactly when their ulLineHash
+// values are equal, with no text compared again.
 void MergeEngine::ChainIdenticalLines() {
     TRACE_FUNCTION("MergeFrame::ChainIdenticalLines()");
     const LineIndex nA = lNumLines[FILE_A];
@@ -77,10 +79,10 @@ void MergeEngine::ChainIdenticalLines() {
         ulLineHash[i] ^= TailDigest(i);
     }
     // The buckets and lines a probe reads lie anywhere in memory: the bucket of a line a little
-    // ahead is asked for early, and the hash of the line that bucket holds when that line comes
-    // nearer, so that both are at hand when the line is probed. Only hints: the probe itself reads
-    // the table as it is then.
-    constexpr LineIndex kBucketAhead = 16, kLineAhead = 8, kTextAhead = 4;
+    // ahead is asked for early, the hash and text of the line that bucket holds when that line
+    // comes nearer, so that they are at hand when the line is probed. Only hints: the probe itself
+    // reads the table as it is then.
+    constexpr LineIndex kBucketAhead = 32, kLineAhead = 16, kTextAhead = 8;
     for (LineIndex i = 1; i <= N; ++i) {
         if (i + kBucketAhead <= N)
             __builtin_prefetch(&HashTable[bucketOf(ulLineHash[i + kBucketAhead])]);
@@ -94,7 +96,8 @@ void MergeEngine::ChainIdenticalLines() {
                 __builtin_prefetch(pchLine[ahead]);
         const uint32_t h = ulLineHash[i];
         uint32_t bucket = bucketOf(h);
-        while (HashTable[bucket] != 0 && !identical(HashTable[bucket], i, h))
+        while (HashTable[bucket] != 0 &&
+               !(ulLineHash[HashTable[bucket]] == h && IdenticalText(HashTable[bucket], i)))
             bucket = bucket + 1 == buckets ? 0 : bucket + 1;
         const LineIndex p = HashTable[bucket];
 
@@ -110,14 +113,19 @@ void MergeEngine::ChainIdenticalLines() {
             } else {
                 pair(p, i);
             }
+            ulLineHash[p] = bucket;
         }
         HashTable[bucket] = i;
     }
+    for (uint32_t bucket = 0; bucket < buckets; ++bucket)
+        if (const LineIndex last = HashTable[bucket])
+            ulLineHash[last] = bucket;
 }
 
 // Grows every pair, and both files' beginnings and ends, into the longest runs of equal,
-// unpaired neighbours. The anchors 0 and nA + 1 stand for virtual lines before the first and
-// after the last line of each file.
+// unpaired neighbours (equal texts: equal buckets, as chaining left them in ulLineHash). The
+// anchors 0 and nA + 1 stand for virtual lines before the first and after the last line of each
+// file.
 void MergeEngine::ExpandUniquePairs() {
     TRACE_FUNCTION("MergeFrame::ExpandUniquePairs()");
     const LineIndex nA = lNumLines[FILE_A];
@@ -142,11 +150,11 @@ void MergeEngine::ExpandUniquePairs() {
             continue;
         }
         for (LineIndex a = a0 + 1, b = b0 + 1; b <= N && a <= nA && !ltLinePair[a] &&
-                                               !ltLinePair[b] && identical(a, b, ulLineHash[b]);
+                                               !ltLinePair[b] && ulLineHash[a] == ulLineHash[b];
              ++a, ++b)
             pairAndUnchain(a, b);
         for (LineIndex a = a0 - 1, b = b0 - 1;
-             b > nA && a > 0 && !ltLinePair[a] && !ltLinePair[b] && identical(a, b, ulLineHash[b]);
+             b > nA && a > 0 && !ltLinePair[a] && !ltLinePair[b] && ulLineHash[a] == ulLineHash[b];
              --a, --b)
             pairAndUnchain(a, b);
     }

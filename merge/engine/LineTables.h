@@ -44,7 +44,7 @@ extern std::vector<char*> pchAddedBlocks; // text blocks of lines added while ed
 
 // Per-line arrays
 extern char** pchLine;        // start of each line's text
-extern uint32_t* ulLineHash;  // each line's hash (^ TailDigest once chained); only while building
+extern uint32_t* ulLineHash;  // line's hash, once chained its text's bucket; only while building
 extern LineIndex* ltLinePair; // partner in the other file, 0 if none; 0..lTotalLines only
 extern LineIndex* ltLineNext; // chain of equal hashes while matching, then the composite list
 extern LineIndex* ltLinePrev; // the same, backwards

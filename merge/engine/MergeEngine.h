@@ -59,6 +59,14 @@ class MergeEngine {
     // Number of lines of the text at pchChar, which ends at its first Ctrl-Z: exactly the lines
     // MakeHashValues stores.
     static int64_t CountLines(const char* pchChar);
+    // The same count, and the columns of the widest of those lines as a view draws them
+    // (LineColumns, a tab `tab` columns): what CalcMaxLength finds among them once they are
+    // stored, in the same pass over the text.
+    struct TextLines {
+        int64_t lines;
+        int64_t widest;
+    };
+    static TextLines MeasureLines(const char* pchChar, int64_t tab);
     // True when the texts at x and y, each up to its first Ctrl-Z, are the same bytes.
     static bool SameBytes(const char* x, const char* y);
     // For two files of the same bytes: fills pchLine for the lines of both, without hashes, and
@@ -95,6 +103,9 @@ class MergeEngine {
     int CreateTables();
     void SetColours();
     void CalcMaxLength();
+    // lMaxLength from the widest line of file A and file B, `widestFileLine` columns, and the
+    // added lines of the composite list.
+    void SetMaxLength(int64_t widestFileLine);
     void ClearTables();
 
     // --- Three-way comparison (BaseComparison.cpp) ---

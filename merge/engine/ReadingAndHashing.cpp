@@ -1,6 +1,7 @@
 // Loading a file into the text block and giving every line its hash.
 #include "merge/engine/CountingRules.h"
 #include "merge/engine/MergeEngine.h"
+#include "merge/toolkit/LineColumns.h"
 #include "merge/toolkit/MessageCatalog.h"
 #include "merge/toolkit/Trace.h"
 
@@ -316,6 +317,147 @@ int64_t MergeEngine::CountLines(const char* pchChar) {
     const auto length = static_cast<size_t>(pchCtrlZ - pch);
     const uint64_t lineFeeds = countLineFeeds(pch, length);
     return static_cast<int64_t>(lineFeeds) + (length > 0 && pchCtrlZ[-1] != '\n' ? 1 : 0);
+}
+
+namespace {
+// The lines of a text and the columns of the widest: plain lines (no carriage return, no byte
+// above 0x7F) from their length and tabs, the others by LineColumns.
+struct LineMeasure {
+    int64_t tab;
+    int64_t lines = 0;
+    int64_t widest = 0;
+
+    // The line [start, lineFeed] (lineFeed is its line feed, or the text's end), holding `tabs`
+    // tabs, and carriage returns or bytes above 0x7F when `others`. Its length with each tab
+    // counted `tab` times is its columns when it is plain and more than them when not (a
+    // carriage return ends its text early, UTF-8 takes a column for several bytes): a line that
+    // cannot be wider than the widest so far is not measured further.
+    void add(const unsigned char* start, const unsigned char* lineFeed, int64_t tabs, bool others,
+             const unsigned char* pchCtrlZ) {
+        ++lines;
+        const int64_t length = lineFeed - start;
+        const int64_t columns = length - tabs + tabs * tab;
+        if (columns > widest)
+            widest = others ? std::max(widest, measured(start, length, pchCtrlZ)) : columns;
+    }
+
+    // Columns of a line that is not plain.
+    __attribute__((noinline)) int64_t measured(const unsigned char* start, int64_t length,
+                                               const unsigned char* pchCtrlZ) const {
+        return LineColumns(reinterpret_cast<const char*>(start),
+                           start + length == pchCtrlZ ? -1 : length + 1, tab)
+            .count();
+    }
+
+    // One byte at a time, from the start of a line.
+    void scalar(const unsigned char* line, const unsigned char* pchCtrlZ) {
+        int64_t tabs = 0;
+        bool others = false;
+        for (const unsigned char* pch = line; pch != pchCtrlZ; ++pch) {
+            if (*pch == '\n') {
+                add(line, pch, tabs, others, pchCtrlZ);
+                line = pch + 1;
+                tabs = 0;
+                others = false;
+            } else {
+                tabs += *pch == '\t';
+                others |= *pch == '\r' || *pch >= 0x80;
+            }
+        }
+        if (line != pchCtrlZ)
+            add(line, pchCtrlZ, tabs, others, pchCtrlZ);
+    }
+};
+
+#ifdef __x86_64__
+// The same, 64 bytes at a time: the line feeds, tabs and other bytes of each block as bit masks,
+// and running counts of tabs and other bytes, so that a line's come from two counts.
+__attribute__((target("avx2,bmi,lzcnt,popcnt"), always_inline)) inline uint64_t
+bitsOf(__m256i low, __m256i high, __m256i byte) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, byte))) |
+           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, byte)))}
+               << 32;
+}
+
+__attribute__((target("avx2,bmi,lzcnt,popcnt"))) LineMeasure
+measureBlocks(LineMeasure measure, const unsigned char* pch, const unsigned char* pchCtrlZ) {
+    constexpr int kBlock = 64;
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i tabByte = _mm256_set1_epi8('\t');
+    const unsigned char* line = pch;
+    int64_t tabs = 0, others = 0;             // before pch
+    int64_t tabsAtLine = 0, othersAtLine = 0; // before line
+    for (; pchCtrlZ - pch >= kBlock; pch += kBlock) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pch));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pch + 32));
+        uint64_t lfBits = bitsOf(low, high, lf);
+        const uint64_t tabBits = bitsOf(low, high, tabByte);
+        const uint64_t otherBits =
+            bitsOf(low, high, cr) | static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
+            uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))} << 32;
+        if ((tabBits | otherBits) == 0 && tabs == tabsAtLine && others == othersAtLine &&
+            measure.widest >= kBlock) {
+            // The usual block: no tab and no other byte in it or in the line it goes on, and a
+            // widest line that no line inside the block can beat. Only the line its first line
+            // feed ends counts, without a branch on where the line feeds lie.
+            const int64_t first = pch + _tzcnt_u64(lfBits) - line;
+            const unsigned char* next = pch + (kBlock - _lzcnt_u64(lfBits));
+            measure.widest = lfBits != 0 && first > measure.widest ? first : measure.widest;
+            line = lfBits != 0 ? next : line;
+            measure.lines += static_cast<int64_t>(_mm_popcnt_u64(lfBits));
+            continue;
+        }
+        for (; lfBits != 0; lfBits &= lfBits - 1) {
+            const auto at = static_cast<unsigned>(_tzcnt_u64(lfBits));
+            const uint64_t before = (uint64_t{1} << at) - 1;
+            const auto tabsHere = tabs + static_cast<int64_t>(_mm_popcnt_u64(tabBits & before));
+            const auto othersHere =
+                others + static_cast<int64_t>(_mm_popcnt_u64(otherBits & before));
+            measure.add(line, pch + at, tabsHere - tabsAtLine, othersHere != othersAtLine,
+                        pchCtrlZ);
+            line = pch + at + 1;
+            tabsAtLine = tabsHere;
+            othersAtLine = othersHere;
+        }
+        tabs += static_cast<int64_t>(_mm_popcnt_u64(tabBits));
+        others += static_cast<int64_t>(_mm_popcnt_u64(otherBits));
+    }
+    // The rest of the line that the last block left open, then the last bytes one at a time.
+    int64_t lineTabs = tabs - tabsAtLine;
+    bool lineOthers = others != othersAtLine;
+    for (; pch != pchCtrlZ; ++pch) {
+        if (*pch == '\n') {
+            measure.add(line, pch, lineTabs, lineOthers, pchCtrlZ);
+            line = pch + 1;
+            lineTabs = 0;
+            lineOthers = false;
+        } else {
+            lineTabs += *pch == '\t';
+            lineOthers |= *pch == '\r' || *pch >= 0x80;
+        }
+    }
+    if (line != pchCtrlZ)
+        measure.add(line, pchCtrlZ, lineTabs, lineOthers, pchCtrlZ);
+    return measure;
+}
+#endif
+} // namespace
+
+MergeEngine::TextLines MergeEngine::MeasureLines(const char* pchChar, int64_t tab) {
+    const auto* pch = reinterpret_cast<const unsigned char*>(pchChar);
+    const auto* pchCtrlZ = static_cast<const unsigned char*>(rawmemchr(pch, CTRL_Z));
+    LineMeasure measure{std::max<int64_t>(tab, 0)};
+#ifdef __x86_64__
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                             __builtin_cpu_supports("abm") && __builtin_cpu_supports("popcnt");
+    if (avx2) {
+        measure = measureBlocks(measure, pch, pchCtrlZ);
+        return {measure.lines, measure.widest};
+    }
+#endif
+    measure.scalar(pch, pchCtrlZ);
+    return {measure.lines, measure.widest};
 }
 
 bool MergeEngine::SameBytes(const char* x, const char* y) {

@@ -79,8 +79,10 @@ int MergeEngine::CreateTables() {
     // 3. Line starts and hashes, one entry for each line of the two files and slot 0. More
     // lines than a line index can number could never be held in memory either.
     tableBytes = 0;
-    const int64_t linesA = CountLines(pchMemBase);
-    const int64_t linesB = CountLines(pchStartFileB);
+    const TextLines textA = MeasureLines(pchMemBase, uoUserOptions.cbTab);
+    const TextLines textB = MeasureLines(pchStartFileB, uoUserOptions.cbTab);
+    const int64_t linesA = textA.lines;
+    const int64_t linesB = textB.lines;
     if (linesA + linesB > kMostLines) {
         outOfMemory();
         return 0;
@@ -175,7 +177,7 @@ int MergeEngine::CreateTables() {
     lExcluded = 0;
     if (!baseFile.empty())
         ApplyBaseDecisions(alignA, alignB);
-    CalcMaxLength();
+    SetMaxLength(std::max(textA.widest, textB.widest));
 
     // 13.
     fTablesValid = true;
@@ -230,6 +232,14 @@ void MergeEngine::SetColours() {
         closeBlock(nA);
 }
 
+namespace {
+int64_t columnsOf(LineIndex lt, int64_t tab) {
+    const int64_t span = LineSpan(lt);
+    const int64_t columns = PlainColumns(pchLine[lt], span, tab);
+    return columns >= 0 ? columns : LineColumns(pchLine[lt], span, tab).count();
+}
+} // namespace
+
 // Width of the widest line any view shows, in columns as the rows draw it (LineColumns), plus the
 // prefix (the line number's places and two; 7 up to 99,999 lines): every line of file A and file
 // B (each file's view shows them all, also those that the composite leaves out or that Edit Line
@@ -237,19 +247,16 @@ void MergeEngine::SetColours() {
 void MergeEngine::CalcMaxLength() {
     TRACE_FUNCTION("MergeFrame::CalcMaxLength()");
     int64_t longest = 0;
-    const int64_t tab = uoUserOptions.cbTab;
-    auto measure = [&longest, tab](LineIndex lt) {
-        const int64_t span = LineSpan(lt);
-        int64_t columns = PlainColumns(pchLine[lt], span, tab);
-        if (columns < 0)
-            columns = LineColumns(pchLine[lt], span, tab).count();
-        longest = std::max(longest, columns);
-    };
     for (LineIndex lt = 1; lt <= lTotalLines; ++lt)
-        measure(lt);
+        longest = std::max(longest, columnsOf(lt, uoUserOptions.cbTab));
+    SetMaxLength(longest);
+}
+
+void MergeEngine::SetMaxLength(int64_t widestFileLine) {
+    int64_t longest = widestFileLine;
     for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt])
         if (lt > lTotalLines)
-            measure(lt);
+            longest = std::max(longest, columnsOf(lt, uoUserOptions.cbTab));
     lMaxLength =
         static_cast<int32_t>(std::min<int64_t>(longest + LineNumberWidth() + 2, INT32_MAX));
 }

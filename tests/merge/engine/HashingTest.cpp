@@ -1,6 +1,7 @@
 #include "support/EngineFixture.h"
 
 #include "merge/engine/UserOptions.h"
+#include "merge/toolkit/LineColumns.h"
 
 #include <random>
 
@@ -207,6 +208,47 @@ TEST_F(HashingTest, CountLinesCountsTheLinesThatAreHashed) {
             EXPECT_EQ(hashes(c.text).size(), static_cast<size_t>(c.lines))
                 << c.name << ", options " << options;
         }
+    }
+}
+
+// The count and the widest line that the build takes from one pass over each text: the lines
+// CountLines counts, and the widest as LineColumns measures each stored line (the last without a
+// known span, as CalcMaxLength measures it). Lines of every length around the 64-byte blocks the
+// pass reads, narrow and wide files, tabs, carriage returns, UTF-8, a byte order mark, stray high
+// bytes, and tab widths from -1 to 8.
+TEST_F(HashingTest, MeasureLinesAgreesWithTheStoredLines) {
+    std::mt19937 random(64);
+    std::uniform_int_distribution<int> roll(0, 99);
+    const char* const pieces[] = {"\t", "\r", "\xC3\xA9", "\xEF\xBB\xBF", "\xFF", "  "};
+    for (int round = 0; round < 600; ++round) {
+        const int most = round % 3 == 0 ? 40 : round % 3 == 1 ? 90 : 300;
+        std::string text;
+        for (int lines = roll(random) % 60; lines > 0; --lines) {
+            for (int n = roll(random) * most / 100; n > 0; --n) {
+                const int r = roll(random);
+                text += round % 4 != 0 && r < 6 ? std::string(pieces[r])
+                                                : std::string(1, char('a' + r % 26));
+            }
+            text += '\n';
+        }
+        if (round % 5 == 0 && !text.empty())
+            text.pop_back();
+        text += CTRL_Z;
+        const int64_t tab = round % 5 - 1 + (round % 7 == 0 ? 4 : 0);
+        int64_t lines = 0, widest = 0;
+        for (size_t at = 0; at + 1 < text.size(); ++lines) {
+            const size_t lineFeed = text.find('\n', at);
+            const size_t next = lineFeed == std::string::npos ? text.size() - 1 : lineFeed + 1;
+            const bool last = next == text.size() - 1;
+            widest = std::max(widest, LineColumns(text.data() + at,
+                                                  last ? -1 : static_cast<int64_t>(next - at), tab)
+                                          .count());
+            at = next;
+        }
+        const MergeEngine::TextLines measured = MergeEngine::MeasureLines(text.data(), tab);
+        ASSERT_EQ(measured.lines, MergeEngine::CountLines(text.data())) << "round " << round;
+        ASSERT_EQ(measured.lines, lines) << "round " << round;
+        ASSERT_EQ(measured.widest, widest) << "round " << round;
     }
 }
 } // namespace
