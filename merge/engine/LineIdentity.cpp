@@ -85,6 +85,73 @@ bool IdenticalText(LineIndex x, LineIndex y) {
     }
 }
 
+namespace {
+// A digest of a sequence of bytes, eight at a time: the same value however the sequence is handed
+// in, whole runs or one byte at a time; 0 for no bytes.
+class WordDigest {
+  public:
+    void add(unsigned char c) {
+        word_ |= uint64_t{c} << (8 * have_);
+        ++count_;
+        if (++have_ == 8)
+            flush();
+    }
+    void add(const unsigned char* p, size_t n) {
+        for (; have_ != 0 && n != 0; --n)
+            add(*p++);
+        for (; n >= 8; p += 8, n -= 8) {
+            uint64_t word = 0;
+            for (int k = 0; k < 8; ++k) // one load where the processor is little-endian
+                word |= uint64_t{p[k]} << (8 * k);
+            mix(word);
+            count_ += 8;
+        }
+        for (; n != 0; --n)
+            add(*p++);
+    }
+    uint32_t value() const {
+        if (count_ == 0)
+            return 0;
+        uint64_t d = have_ ? mixed(digest_, word_) : digest_;
+        d = mixed(d, count_);
+        return static_cast<uint32_t>(d ^ (d >> 32));
+    }
+
+  private:
+    static uint64_t mixed(uint64_t d, uint64_t word) {
+        d = (d ^ word) * 0x9E3779B97F4A7C15u;
+        return d ^ (d >> 32);
+    }
+    void mix(uint64_t word) { digest_ = mixed(digest_, word); }
+    void flush() {
+        mix(word_);
+        word_ = 0;
+        have_ = 0;
+    }
+
+    uint64_t digest_ = 0x243F6A8885A308D3u;
+    uint64_t word_ = 0;
+    int have_ = 0;
+    uint64_t count_ = 0;
+};
+
+// The bytes of the line at pch when it is plain for the rules: it lies in a known span that ends
+// in its line feed, holds no other line feed, no Ctrl-Z and no carriage return, and no blank is
+// ignored but leading ones. Then its counted bytes are its bytes from `first` on, as they stand;
+// null otherwise.
+const char* plainLineEnd(const char* pch, int64_t span, const CountingRules& rules,
+                         const char** first) {
+    if (span <= 0 || rules.fAll || pch[span - 1] != '\n')
+        return nullptr;
+    const auto n = static_cast<size_t>(span);
+    if (std::memchr(pch, '\n', n - 1) || std::memchr(pch, CTRL_Z, n) || std::memchr(pch, '\r', n))
+        return nullptr;
+    *first = reinterpret_cast<const char*>(
+        rules.skipLeadingBlanks(reinterpret_cast<const unsigned char*>(pch)));
+    return pch + span;
+}
+} // namespace
+
 uint32_t TailDigest(LineIndex lt) {
     // A line of at most 512 bytes has no more counted ones. Outside the text block (a base file's
     // lines) and for the last line of a file, whose span is not known, its end is looked for, no
@@ -96,16 +163,46 @@ uint32_t TailDigest(LineIndex lt) {
         return 0;
     const CountingRules rules = CountingRules::FromOptions();
     const bool trailingCount = !rules.fTrailing || rules.fAll;
-    CountedBytes bytes(pchLine[lt], rules);
-    int counted = 0;
-    while (counted < kCountedBytes && bytes.next() != -1)
-        ++counted;
-    // FNV-1a over the rest; under "ignore trailing blanks" the value after the last non-blank.
-    uint32_t digest = 0x811C9DC5u, kept = 0;
-    for (int c; (c = bytes.next()) != -1;) {
-        digest = (digest ^ static_cast<uint32_t>(c)) * 0x01000193u;
-        if (trailingCount || !isBlank(static_cast<unsigned char>(c)))
-            kept = digest;
+    WordDigest digest;
+    const char* first = nullptr;
+    if (const char* end = plainLineEnd(pchLine[lt], span, rules, &first)) {
+        // The usual long line: the bytes after its first 512 counted ones, under "ignore trailing
+        // blanks" those up to the last non-blank, folded unless case counts.
+        const auto* rest = reinterpret_cast<const unsigned char*>(first) + kCountedBytes;
+        const auto* stop = reinterpret_cast<const unsigned char*>(end);
+        if (stop <= rest)
+            return 0;
+        if (!trailingCount)
+            while (stop > rest && isBlank(stop[-1]))
+                --stop;
+        if (rules.fCase) {
+            digest.add(rest, static_cast<size_t>(stop - rest));
+        } else {
+            for (const unsigned char* p = rest; p != stop; ++p)
+                digest.add(folded(*p, false));
+        }
+        return digest.value();
     }
-    return kept;
+    // Any other: its counted bytes one at a time, those after the first 512, under "ignore
+    // trailing blanks" up to the last non-blank.
+    auto skipCounted = [&](CountedBytes& bytes) {
+        for (int counted = 0; counted < kCountedBytes && bytes.next() != -1;)
+            ++counted;
+    };
+    int64_t keep = 0;
+    {
+        CountedBytes bytes(pchLine[lt], rules);
+        skipCounted(bytes);
+        int64_t n = 0;
+        for (int c; (c = bytes.next()) != -1;) {
+            ++n;
+            if (trailingCount || !isBlank(static_cast<unsigned char>(c)))
+                keep = n;
+        }
+    }
+    CountedBytes bytes(pchLine[lt], rules);
+    skipCounted(bytes);
+    for (int64_t n = 0; n < keep; ++n)
+        digest.add(static_cast<unsigned char>(bytes.next()));
+    return digest.value();
 }

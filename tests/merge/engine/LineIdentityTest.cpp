@@ -166,4 +166,47 @@ TEST_F(LineIdentityTest, AgreesWithTheCountedBytesOnRandomLines) {
         pchLine = nullptr;
     }
 }
+
+// Long lines as a build stores them, in the text block, where their spans are known and the usual
+// ones are digested as they stand: each digest must be what the counted bytes give one by one (the
+// same text read outside the block), and lines found the same must be looked up alike, under
+// every option.
+TEST_F(LineIdentityTest, LongLinesInTheTextBlockDigestAsTheirCountedBytes) {
+    std::mt19937 random(512);
+    std::uniform_int_distribution<int> roll(0, 99);
+    const std::string pieces = "aAbB \t\r";
+    std::vector<std::string> texts;
+    for (int i = 0; i < 60; ++i) {
+        std::string line = std::string(static_cast<size_t>(roll(random) % 3), ' ') +
+                           std::string(static_cast<size_t>(500 + roll(random) % 40), 'q');
+        for (int n = roll(random) % 30; n > 0; --n)
+            line += pieces[static_cast<size_t>(roll(random)) % (i % 2 ? 4 : pieces.size())];
+        texts.push_back(line);
+    }
+    for (int options = 0; options < 16; ++options) {
+        uoUserOptions.fIgnoreLeadingBlanks = options & 1;
+        uoUserOptions.fIgnoreTrailingBlanks = (options >> 1) & 1;
+        uoUserOptions.fIgnoreAllBlanks = (options >> 2) & 1;
+        uoUserOptions.fCaseSensitive = (options >> 3) & 1;
+        ASSERT_EQ(build(Lines(texts), Lines(texts)), 1);
+        for (LineIndex lt = 1; lt <= lTotalLines; ++lt) {
+            std::string outside;
+            for (const char* pch = pchLine[lt];
+                 *pch != CTRL_Z && (outside.empty() || outside.back() != '\n'); ++pch)
+                outside += *pch;
+            outside += CTRL_Z;
+            char* const kept = pchLine[0];
+            pchLine[0] = outside.data(); // no span: the line's bytes one by one
+            const uint32_t byBytes = TailDigest(0);
+            pchLine[0] = kept;
+            ASSERT_EQ(TailDigest(lt), byBytes) << "line " << lt << ", options " << options;
+            for (LineIndex other = 1; other < lt; ++other) {
+                if (IdenticalText(lt, other)) {
+                    ASSERT_EQ(TailDigest(lt), TailDigest(other)) << lt << " " << other;
+                }
+            }
+        }
+        engine.ReleaseMemory();
+    }
+}
 } // namespace
