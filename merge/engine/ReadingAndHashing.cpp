@@ -88,8 +88,8 @@ bool MergeEngine::ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t*
 //
 // Three ways to the same values: without "ignore all blanks" every byte but a carriage return
 // counts, so a line is hashed run by run between carriage returns with a loop the compiler
-// vectorises; with it, byte by byte; and when no blank is ignored, the usual short line without a
-// carriage return is found and hashed in the same pass, 32 bytes at a time (hashPlainLines).
+// vectorises; with it, byte by byte; and when no blank is ignored, the usual line without a
+// carriage return is found and hashed in the same pass, 64 bytes at a time (hashPlainLines).
 namespace {
 struct Multipliers {
     uint32_t ulRandom[kCountedBytes];
@@ -221,13 +221,28 @@ LineIndex storeLineStarts(const unsigned char* pch, const unsigned char* pchEnd,
 
 namespace {
 #ifdef __x86_64__
-// The usual lines under the usual options (no blank ignored), found and hashed in one pass, 32
-// bytes at a time: from pch on, each line whose line feed lies within its first 128 bytes and that
-// holds no carriage return is hashed here, every other line by hashCountedBytes. Stores each
-// line's start and hash from pchLine[lt] on, lt following, and returns the start of the first line
-// not stored: pchCtrlZ when every line is, else a line less than 128 bytes before pchCtrlZ (the
-// loads stay inside the text, before its Ctrl-Z).
-constexpr std::ptrdiff_t kPlainReach = 128;
+// The usual lines under the usual options (no blank ignored), found and hashed in one pass, 64
+// bytes at a time: from pch on, each line without a carriage return in its first 512 bytes is
+// hashed here, every other line by hashCountedBytes. Stores each line's start and hash from
+// pchLine[lt] on, lt following, and returns the start of the first line not stored: pchCtrlZ when
+// every line is, else a line less than 64 bytes before pchCtrlZ (the loads stay inside the text,
+// before its Ctrl-Z).
+constexpr std::ptrdiff_t kPlainReach = 64;
+
+// Bit k set where byte k of the 64 bytes low, high equals each byte of `byte`.
+__attribute__((target("avx2"), always_inline)) inline uint64_t bitsOf(__m256i low, __m256i high,
+                                                                      __m256i byte) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, byte))) |
+           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, byte)))}
+               << 32;
+}
+
+// folded() on 32 bytes: the bytes from 'A' to 'Z' take 0x20 more.
+__attribute__((target("avx2"), always_inline)) inline __m256i foldedBytes(__m256i v) {
+    const __m256i fromA = _mm256_sub_epi8(v, _mm256_set1_epi8('A'));
+    const __m256i capital = _mm256_cmpeq_epi8(_mm256_min_epu8(fromA, _mm256_set1_epi8(25)), fromA);
+    return _mm256_add_epi8(v, _mm256_and_si256(capital, _mm256_set1_epi8(0x20)));
+}
 
 // sum + the low eight bytes of `bytes`, each times its factor.
 __attribute__((target("avx2"), always_inline)) inline __m256i addBytes(__m256i sum, __m128i bytes,
@@ -243,64 +258,76 @@ hashPlainLines(const unsigned char* pch, const unsigned char* pchCtrlZ, LineInde
                const uint32_t* ulRandom, bool fCase) {
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i capitalA = _mm256_set1_epi8('A');
-    const __m256i letters = _mm256_set1_epi8(25);
-    const __m256i toSmall = _mm256_set1_epi8(0x20);
     const __m256i offsets =
         _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
                          21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    const __m256i half = _mm256_set1_epi8(32);
     while (pchCtrlZ - pch >= kPlainReach) {
+        // Block by block of 64 bytes, each multiplied whole: the line's bytes by their factors,
+        // the bytes after its line feed, set to 0, by theirs.
+        __m256i even = _mm256_setzero_si256(), odd = _mm256_setzero_si256();
         const unsigned char* next = nullptr;
-        __m256i sum = _mm256_setzero_si256();
-        for (int chunk = 0; chunk < kPlainReach / 32; ++chunk) {
-            const unsigned char* at = pch + 32 * chunk;
-            __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-            const auto lfBits =
-                static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lf)));
-            const auto crBits =
-                static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, cr)));
-            const int count = lfBits ? static_cast<int>(_tzcnt_u32(lfBits)) + 1 : 32;
-            const uint32_t inLine = count == 32 ? ~0u : (1u << count) - 1;
-            if (crBits & inLine)
+        int block = 0;
+        for (; block < kCountedBytes / kPlainReach; ++block) {
+            const unsigned char* at = pch + kPlainReach * block;
+            if (pchCtrlZ - at < kPlainReach)
                 break;
-            if (!fCase) { // folded(): the bytes from 'A' to 'Z' take 0x20 more
-                const __m256i fromA = _mm256_sub_epi8(v, capitalA);
-                const __m256i capital = _mm256_cmpeq_epi8(_mm256_min_epu8(fromA, letters), fromA);
-                v = _mm256_add_epi8(v, _mm256_and_si256(capital, toSmall));
+            __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+            const uint64_t lfBits = bitsOf(low, high, lf);
+            const auto count = static_cast<int>(_tzcnt_u64(lfBits)) + 1; // 65: no line feed
+            const uint64_t inLine = count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+            if ((bitsOf(low, high, cr) & inLine) != 0)
+                break;
+            if (!fCase) {
+                low = foldedBytes(low);
+                high = foldedBytes(high);
             }
-            // The bytes after the line end count nothing.
-            v = _mm256_and_si256(
-                v, _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(count)), offsets));
-            const __m128i low = _mm256_castsi256_si128(v);
-            const __m128i high = _mm256_extracti128_si256(v, 1);
-            const uint32_t* random = ulRandom + 32 * chunk;
-            sum = addBytes(sum, low, random);
-            if (count > 8)
-                sum = addBytes(sum, _mm_srli_si128(low, 8), random + 8);
-            if (count > 16)
-                sum = addBytes(sum, high, random + 16);
-            if (count > 24)
-                sum = addBytes(sum, _mm_srli_si128(high, 8), random + 24);
-            if (lfBits) {
+            const __m256i length = _mm256_set1_epi8(static_cast<char>(count));
+            low = _mm256_and_si256(low, _mm256_cmpgt_epi8(length, offsets));
+            high =
+                _mm256_and_si256(high, _mm256_cmpgt_epi8(length, _mm256_add_epi8(offsets, half)));
+            const uint32_t* random = ulRandom + kPlainReach * block;
+            const __m128i b0 = _mm256_castsi256_si128(low), b2 = _mm256_extracti128_si256(low, 1);
+            const __m128i b4 = _mm256_castsi256_si128(high), b6 = _mm256_extracti128_si256(high, 1);
+            even = addBytes(even, b0, random);
+            odd = addBytes(odd, _mm_srli_si128(b0, 8), random + 8);
+            even = addBytes(even, b2, random + 16);
+            odd = addBytes(odd, _mm_srli_si128(b2, 8), random + 24);
+            even = addBytes(even, b4, random + 32);
+            odd = addBytes(odd, _mm_srli_si128(b4, 8), random + 40);
+            even = addBytes(even, b6, random + 48);
+            odd = addBytes(odd, _mm_srli_si128(b6, 8), random + 56);
+            if (lfBits != 0) {
                 next = at + count;
                 break;
             }
         }
-        uint32_t hash;
+        if (block == kCountedBytes / kPlainReach) {
+            // Longer than 512 bytes, none of them a carriage return: they are the counted bytes
+            // the hash takes.
+            const auto* lineFeed = static_cast<const unsigned char*>(std::memchr(
+                pch + kCountedBytes, '\n', static_cast<size_t>(pchCtrlZ - pch - kCountedBytes)));
+            next = lineFeed ? lineFeed + 1 : pchCtrlZ;
+        }
         if (next) {
+            const __m256i sum = _mm256_add_epi32(even, odd);
             __m128i total =
                 _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
             total = _mm_add_epi32(total, _mm_shuffle_epi32(total, 0x4E));
             total = _mm_add_epi32(total, _mm_shuffle_epi32(total, 0xB1));
-            hash = static_cast<uint32_t>(_mm_cvtsi128_si32(total));
-        } else { // a carriage return, or a long line
-            const auto* lineFeed = static_cast<const unsigned char*>(
-                std::memchr(pch, '\n', static_cast<size_t>(pchCtrlZ - pch)));
-            next = lineFeed ? lineFeed + 1 : pchCtrlZ;
-            hash = hashCountedBytes(pch, next, ulRandom, fCase).ulHashVal;
+            pchLine[lt] = const_cast<char*>(reinterpret_cast<const char*>(pch));
+            ulLineHash[lt] = static_cast<uint32_t>(_mm_cvtsi128_si32(total));
+            ++lt;
+            pch = next;
+            continue;
         }
+        // A carriage return, or a line that runs into the last bytes.
+        const auto* lineFeed = static_cast<const unsigned char*>(
+            std::memchr(pch, '\n', static_cast<size_t>(pchCtrlZ - pch)));
+        next = lineFeed ? lineFeed + 1 : pchCtrlZ;
         pchLine[lt] = const_cast<char*>(reinterpret_cast<const char*>(pch));
-        ulLineHash[lt] = hash;
+        ulLineHash[lt] = hashCountedBytes(pch, next, ulRandom, fCase).ulHashVal;
         ++lt;
         pch = next;
     }
@@ -372,12 +399,6 @@ struct LineMeasure {
 #ifdef __x86_64__
 // The same, 64 bytes at a time: the line feeds, tabs and other bytes of each block as bit masks,
 // and running counts of tabs and other bytes, so that a line's come from two counts.
-__attribute__((target("avx2,bmi,lzcnt,popcnt"), always_inline)) inline uint64_t
-bitsOf(__m256i low, __m256i high, __m256i byte) {
-    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, byte))) |
-           uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, byte)))}
-               << 32;
-}
 
 __attribute__((target("avx2,bmi,lzcnt,popcnt"))) LineMeasure
 measureBlocks(LineMeasure measure, const unsigned char* pch, const unsigned char* pchCtrlZ) {

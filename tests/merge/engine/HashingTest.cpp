@@ -130,22 +130,25 @@ TEST_F(HashingTest, AgreesWithByteByByteRulesOnRandomText) {
 }
 
 // Under the usual options lines are found and hashed many bytes at a time, and lines that way
-// cannot take (a carriage return, a line feed further than its first bytes, the last bytes of the
-// text) one at a time: lines of every length around those limits, capitals, carriage returns and
-// bytes above 0x7F, with and without case, must hash as the rules say.
+// cannot take (a carriage return among the first 512 bytes, the last bytes of the text) one at a
+// time: lines of every length around those limits and around 512 bytes, capitals, carriage
+// returns before and after the first 512 bytes and bytes above 0x7F, with and without case, must
+// hash as the rules say.
 TEST_F(HashingTest, UsualOptionsAgreeWithTheRulesAtEveryLineLength) {
     std::mt19937 random(128);
     std::uniform_int_distribution<int> length(0, 200), roll(0, 99);
     for (int round = 0; round < 200; ++round) {
         std::string text;
         for (int lines = 1 + round % 40; lines > 0; --lines) {
-            const int n = round % 4 == 0 ? 120 + roll(random) % 20 : length(random);
+            const int n = round % 4 == 0   ? 120 + roll(random) % 20
+                          : round % 4 == 1 ? 490 + roll(random) % 40
+                                           : length(random);
             for (int k = 0; k < n; ++k) {
                 const int r = roll(random);
-                text += r < 2    ? '\r'
-                        : r < 4  ? '\xC4'
-                        : r < 30 ? char('A' + r % 26)
-                                 : char('a' + r % 26);
+                text += r < 2 && (round % 3 != 1 || k > 500) ? '\r'
+                        : r < 4                              ? '\xC4'
+                        : r < 30                             ? char('A' + r % 26)
+                                                             : char('a' + r % 26);
             }
             text += '\n';
         }
