@@ -17,7 +17,42 @@ constexpr int STR_REBUILD_QUESTION = 110;
 
 struct Range {
     LineIndex ltTopA, ltBottomA, ltTopB, ltBottomB, ltPrecLine, ltFolLine;
+    size_t firstBlock, endBlock; // the matched blocks whose A lines lie in the range
 };
+
+// A run of A lines of one colour whose partners follow each other in B: a matched block.
+struct Block {
+    LineIndex start;
+    int32_t length;
+};
+
+// The runs the search for the longest run finds in the whole range, in A order, when each is a
+// matched block: its lines' partners follow each other, and a run that goes on from the line
+// before goes on from the run's own last line. False otherwise.
+//
+// Then every later range holds each block whole or not at all: a range's bounds lie next to a
+// placed block in both files, and another block's lines, which follow each other in both files,
+// lie on one side of it. Neighbouring blocks differ in colour (a run that goes on would have been
+// one block), and an unpaired line's colour is none of theirs, so that in every range the search
+// finds exactly the blocks that lie in it, each at its first line, and the longest of them (the
+// nearest the middle of equally long ones, the first of equally near ones) is the longest of
+// those blocks, found without reading their lines.
+bool matchedBlocks(const Range& r, std::vector<Block>& blocks) {
+    for (LineIndex i = r.ltTopA; i <= r.ltBottomA; ++i) {
+        const LineIndex p = ltLinePair[i];
+        if (p < r.ltTopB || p > r.ltBottomB)
+            continue;
+        if (i == r.ltTopA || usLineCol[i] != usLineCol[i - 1]) {
+            blocks.push_back({i, 1});
+            continue;
+        }
+        Block& block = blocks.back();
+        if (block.start + block.length != i || p != ltLinePair[i - 1] + 1)
+            return false;
+        ++block.length;
+    }
+    return true;
+}
 
 // Distance of a run's middle from the middle of the range, in both files together (doubled).
 int64_t distanceFromMiddle(const Range& r, LineIndex start, int32_t length) {
@@ -45,7 +80,11 @@ void MergeEngine::Composite(LineIndex ltTopA, LineIndex ltBottomA, LineIndex ltT
     // A new composite list: the history and the conflicts of the old one mean nothing for it.
     undoHistory.clear();
     conflicts.clear();
-    std::vector<Range> pending{{ltTopA, ltBottomA, ltTopB, ltBottomB, ltPrecLine, ltFolLine}};
+    const Range whole{ltTopA, ltBottomA, ltTopB, ltBottomB, ltPrecLine, ltFolLine, 0, 0};
+    std::vector<Block> blocks;
+    const bool byBlocks = fShortcuts && matchedBlocks(whole, blocks);
+    std::vector<Range> pending{whole};
+    pending.back().endBlock = blocks.size();
     while (!pending.empty()) {
         const Range r = pending.back();
         pending.pop_back();
@@ -53,7 +92,21 @@ void MergeEngine::Composite(LineIndex ltTopA, LineIndex ltBottomA, LineIndex ltT
         // 1. The longest run.
         int32_t lMaxBlockLength = 0, lCurBlockLength = 0;
         LineIndex ltMaxBlockStart = 0, ltCurBlockStart = 0;
-        for (LineIndex i = r.ltTopA; i <= r.ltBottomA; ++i) {
+        size_t maxBlock = r.firstBlock; // its index in `blocks`
+        for (size_t b = r.firstBlock; byBlocks && b < r.endBlock; ++b) {
+            const LineIndex p = ltLinePair[blocks[b].start];
+            if (p < r.ltTopB || p > r.ltBottomB)
+                continue;
+            const int32_t length = blocks[b].length;
+            if (length > lMaxBlockLength ||
+                (length == lMaxBlockLength && distanceFromMiddle(r, blocks[b].start, length) <
+                                                  distanceFromMiddle(r, ltMaxBlockStart, length))) {
+                lMaxBlockLength = length;
+                ltMaxBlockStart = blocks[b].start;
+                maxBlock = b;
+            }
+        }
+        for (LineIndex i = r.ltTopA; !byBlocks && i <= r.ltBottomA; ++i) {
             const LineIndex p = ltLinePair[i];
             if (p < r.ltTopB || p > r.ltBottomB)
                 continue;
@@ -86,9 +139,10 @@ void MergeEngine::Composite(LineIndex ltTopA, LineIndex ltBottomA, LineIndex ltT
             }
             lNumLines[COMPOSITE] += lMaxBlockLength;
             pending.push_back({ltMaxBlockStop + 1, r.ltBottomA, ltLinePair[ltMaxBlockStop] + 1,
-                               r.ltBottomB, ltMaxBlockStop, r.ltFolLine});
+                               r.ltBottomB, ltMaxBlockStop, r.ltFolLine, maxBlock + 1, r.endBlock});
             pending.push_back({r.ltTopA, ltMaxBlockStart - 1, r.ltTopB,
-                               ltLinePair[ltMaxBlockStart] - 1, r.ltPrecLine, ltMaxBlockStart});
+                               ltLinePair[ltMaxBlockStart] - 1, r.ltPrecLine, ltMaxBlockStart,
+                               r.firstBlock, maxBlock});
             continue;
         }
 

@@ -1,5 +1,6 @@
 // Pairing lines of file A with lines of file B by their hashes, in three passes: unique pairs,
 // their expansion into runs of equal neighbours, then the remaining repeated lines in order.
+#include "merge/engine/CountingRules.h"
 #include "merge/engine/LineIdentity.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/toolkit/Trace.h"
@@ -76,7 +77,9 @@ void MergeEngine::ChainIdenticalLines() {
         usLineCol[i] = ROLE_UNMATCHED;
         ltLinePrev[i] = ltLineNext[i] = 0;
         ltLinePair[i] = 0;
-        ulLineHash[i] ^= TailDigest(i);
+        const int64_t span = LineSpan(i);
+        if (span < 0 || span > kCountedBytes) // a line of at most 512 bytes has no more to digest
+            ulLineHash[i] ^= TailDigest(i);
     }
     // The buckets and lines a probe reads lie anywhere in memory: the bucket of a line a little
     // ahead is asked for early, the hash and text of the line that bucket holds when that line
@@ -117,9 +120,10 @@ void MergeEngine::ChainIdenticalLines() {
         }
         HashTable[bucket] = i;
     }
+    // Without a branch: an empty bucket writes slot 0, which is no line.
     for (uint32_t bucket = 0; bucket < buckets; ++bucket)
-        if (const LineIndex last = HashTable[bucket])
-            ulLineHash[last] = bucket;
+        ulLineHash[HashTable[bucket]] = bucket;
+    ulLineHash[0] = 0;
 }
 
 // Grows every pair, and both files' beginnings and ends, into the longest runs of equal,

@@ -92,8 +92,9 @@ class MergeEngine {
     // What the three passes give such files, without them: every line paired with the line in
     // its place, roles and links as the passes leave them.
     void PairInPlace();
-    // Whether a build may take the ways round matching that give the same tables (files alike
-    // line for line); tests turn them off to compare with the full matching.
+    // Whether a build may take the ways round matching and composing that give the same tables
+    // (files alike line for line, the composite's search among matched blocks rather than lines);
+    // tests turn them off to compare with the full matching.
     bool fShortcuts = true;
 
     // --- Table building (TableBuilding.cpp) ---
