@@ -6,6 +6,8 @@
 #include "merge/toolkit/Trace.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -40,6 +42,15 @@ class BucketOf {
   private:
     uint32_t d_;
 };
+
+// Lines x and y are the same line: the same bytes, where both spans are known, or as
+// IdenticalText finds.
+bool sameLine(LineIndex x, LineIndex y) {
+    const int64_t span = LineSpan(x);
+    return (span > 0 && span == LineSpan(y) &&
+            std::memcmp(pchLine[x], pchLine[y], static_cast<size_t>(span)) == 0) ||
+           IdenticalText(x, y);
+}
 
 void link(LineIndex first, LineIndex second) {
     ltLineNext[first] = second;
@@ -77,49 +88,60 @@ void MergeEngine::ChainIdenticalLines() {
         usLineCol[i] = ROLE_UNMATCHED;
         ltLinePrev[i] = ltLineNext[i] = 0;
         ltLinePair[i] = 0;
-        const int64_t span = LineSpan(i);
-        if (span < 0 || span > kCountedBytes) // a line of at most 512 bytes has no more to digest
+        // A line of at most 512 bytes has no more to digest. The lines of each file lie one
+        // after the other while they are chained, so a line's bytes reach to the next line's.
+        const std::ptrdiff_t span = i == nA || i == N ? -1 : pchLine[i + 1] - pchLine[i];
+        if (span <= 0 || span > kCountedBytes)
             ulLineHash[i] ^= TailDigest(i);
     }
-    // The buckets and lines a probe reads lie anywhere in memory: the bucket of a line a little
-    // ahead is asked for early, the hash and text of the line that bucket holds when that line
-    // comes nearer, so that they are at hand when the line is probed. Only hints: the probe itself
-    // reads the table as it is then.
-    constexpr LineIndex kBucketAhead = 32, kLineAhead = 16, kTextAhead = 8;
-    for (LineIndex i = 1; i <= N; ++i) {
-        if (i + kBucketAhead <= N)
-            __builtin_prefetch(&HashTable[bucketOf(ulLineHash[i + kBucketAhead])]);
-        if (i + kLineAhead <= N) {
-            const LineIndex ahead = HashTable[bucketOf(ulLineHash[i + kLineAhead])];
-            __builtin_prefetch(&ulLineHash[ahead]);
-            __builtin_prefetch(&pchLine[ahead]);
-        }
-        if (i + kTextAhead <= N)
-            if (const LineIndex ahead = HashTable[bucketOf(ulLineHash[i + kTextAhead])])
-                __builtin_prefetch(pchLine[ahead]);
-        const uint32_t h = ulLineHash[i];
-        uint32_t bucket = bucketOf(h);
-        while (HashTable[bucket] != 0 &&
-               !(ulLineHash[HashTable[bucket]] == h && IdenticalText(HashTable[bucket], i)))
-            bucket = bucket + 1 == buckets ? 0 : bucket + 1;
-        const LineIndex p = HashTable[bucket];
-
-        if (p != 0) {
-            if (ltLinePair[p] != 0) {
-                // p (in B) and q (in A) were a unique pair; a second B line breaks it.
-                const LineIndex q = ltLinePair[p];
-                ltLinePair[p] = ltLinePair[q] = 0;
-                link(q, p);
-                link(p, i);
-            } else if (i <= nA || ltLinePrev[p] != 0 || p > nA) {
-                link(p, i);
-            } else {
-                pair(p, i);
+    // The buckets and lines a probe reads lie anywhere in memory: in tables too large for the
+    // caches the bucket of a line a little ahead is asked for early, the hash and text of the line
+    // that bucket holds when that line comes nearer, so that they are at hand when the line is
+    // probed. Only hints: the probe itself reads the table as it is then.
+    auto chainAll = [&](auto prefetching) {
+        constexpr LineIndex kBucketAhead = 32, kLineAhead = 16, kTextAhead = 8;
+        for (LineIndex i = 1; i <= N; ++i) {
+            if (i + kBucketAhead <= N)
+                __builtin_prefetch(&HashTable[bucketOf(ulLineHash[i + kBucketAhead])]);
+            if constexpr (decltype(prefetching)::value) {
+                if (i + kLineAhead <= N) {
+                    const LineIndex ahead = HashTable[bucketOf(ulLineHash[i + kLineAhead])];
+                    __builtin_prefetch(&ulLineHash[ahead]);
+                    __builtin_prefetch(&pchLine[ahead]);
+                }
+                if (i + kTextAhead <= N)
+                    if (const LineIndex ahead = HashTable[bucketOf(ulLineHash[i + kTextAhead])])
+                        __builtin_prefetch(pchLine[ahead]);
             }
-            ulLineHash[p] = bucket;
+            const uint32_t h = ulLineHash[i];
+            uint32_t bucket = bucketOf(h);
+            while (HashTable[bucket] != 0 &&
+                   !(ulLineHash[HashTable[bucket]] == h && sameLine(HashTable[bucket], i)))
+                bucket = bucket + 1 == buckets ? 0 : bucket + 1;
+            const LineIndex p = HashTable[bucket];
+
+            if (p != 0) {
+                if (ltLinePair[p] != 0) {
+                    // p (in B) and q (in A) were a unique pair; a second B line breaks it.
+                    const LineIndex q = ltLinePair[p];
+                    ltLinePair[p] = ltLinePair[q] = 0;
+                    link(q, p);
+                    link(p, i);
+                } else if (i <= nA || ltLinePrev[p] != 0 || p > nA) {
+                    link(p, i);
+                } else {
+                    pair(p, i);
+                }
+                ulLineHash[p] = bucket;
+            }
+            HashTable[bucket] = i;
         }
-        HashTable[bucket] = i;
-    }
+    };
+    constexpr uint32_t kCachedBuckets = 1u << 18; // 1 MB of them
+    if (buckets > kCachedBuckets)
+        chainAll(std::true_type{});
+    else
+        chainAll(std::false_type{});
     // Without a branch: an empty bucket writes slot 0, which is no line.
     for (uint32_t bucket = 0; bucket < buckets; ++bucket)
         ulLineHash[HashTable[bucket]] = bucket;

@@ -53,9 +53,11 @@ class MergeEngine {
     int64_t OpenFile(const std::string& fileName, InputFileStream& stream);
     // Reads *pulFileLength bytes to pchStartMem, closes the stream and makes sure the text ends
     // in a Ctrl-Z (adding 1 to *pulFileLength when one is appended). A text that is empty or
-    // starts with a Ctrl-Z has no lines. False with the failure text.
+    // starts with a Ctrl-Z has no lines. False with the failure text. pchTextEnd is then the
+    // text's first Ctrl-Z, where its comparison ends.
     bool ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t* pulFileLength,
                   const std::string& fileName);
+    const char* pchTextEnd = nullptr;
     // Number of lines of the text at pchChar, which ends at its first Ctrl-Z: exactly the lines
     // MakeHashValues stores.
     static int64_t CountLines(const char* pchChar);
@@ -66,16 +68,18 @@ class MergeEngine {
         int64_t lines;
         int64_t widest;
     };
-    static TextLines MeasureLines(const char* pchChar, int64_t tab);
+    // Here and below `pchEnd`, when given, is the text's first Ctrl-Z, which is else looked for.
+    static TextLines MeasureLines(const char* pchChar, int64_t tab, const char* pchEnd = nullptr);
     // True when the texts at x and y, each up to its first Ctrl-Z, are the same bytes.
-    static bool SameBytes(const char* x, const char* y);
+    static bool SameBytes(const char* x, const char* y, const char* endX = nullptr,
+                          const char* endY = nullptr);
     // For two files of the same bytes: fills pchLine for the lines of both, without hashes, and
     // returns the number of lines of each.
-    LineIndex SplitLines(char* pchChar);
+    LineIndex SplitLines(char* pchChar, const char* pchEnd = nullptr);
     // Splits the text at pchChar into lines numbered from ltIndex, fills pchLine and ulLineHash
     // and returns the index of the last line stored (ltIndex - 1 for a text with no lines). The
     // tables must have room for every line CountLines counts.
-    LineIndex MakeHashValues(char* pchChar, LineIndex ltIndex);
+    LineIndex MakeHashValues(char* pchChar, LineIndex ltIndex, const char* pchEnd = nullptr);
 
     // --- Line matching (LineMatching.cpp) ---
     // Entries of HashTable for `lines` lines: twice as many (at least one), so that it is never

@@ -71,8 +71,11 @@ bool MergeEngine::ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t*
     stream.close();
     // A Ctrl-Z ends a file's text; a file that had one gives the saved composite one at its end.
     // A file without bytes, or one that starts with a Ctrl-Z, has no lines.
-    if (std::memchr(pchStartMem, CTRL_Z, *pulFileLength))
+    pchTextEnd = static_cast<const char*>(std::memchr(pchStartMem, CTRL_Z, *pulFileLength));
+    if (pchTextEnd)
         fEndsWithCtrlZ = true;
+    else
+        pchTextEnd = pchStartMem + *pulFileLength;
     if (*pulFileLength == 0 || pchStartMem[*pulFileLength - 1] != CTRL_Z) {
         pchStartMem[*pulFileLength] = CTRL_Z;
         *pulFileLength += 1;
@@ -465,9 +468,16 @@ measureBlocks(LineMeasure measure, const unsigned char* pch, const unsigned char
 #endif
 } // namespace
 
-MergeEngine::TextLines MergeEngine::MeasureLines(const char* pchChar, int64_t tab) {
+namespace {
+const unsigned char* textEnd(const char* pchChar, const char* pchEnd) {
+    return reinterpret_cast<const unsigned char*>(pchEnd ? pchEnd : rawmemchr(pchChar, CTRL_Z));
+}
+} // namespace
+
+MergeEngine::TextLines MergeEngine::MeasureLines(const char* pchChar, int64_t tab,
+                                                 const char* pchEnd) {
     const auto* pch = reinterpret_cast<const unsigned char*>(pchChar);
-    const auto* pchCtrlZ = static_cast<const unsigned char*>(rawmemchr(pch, CTRL_Z));
+    const auto* pchCtrlZ = textEnd(pchChar, pchEnd);
     LineMeasure measure{std::max<int64_t>(tab, 0)};
 #ifdef __x86_64__
     static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
@@ -481,17 +491,17 @@ MergeEngine::TextLines MergeEngine::MeasureLines(const char* pchChar, int64_t ta
     return {measure.lines, measure.widest};
 }
 
-bool MergeEngine::SameBytes(const char* x, const char* y) {
-    const auto* endX = static_cast<const char*>(rawmemchr(x, CTRL_Z));
-    const auto* endY = static_cast<const char*>(rawmemchr(y, CTRL_Z));
+bool MergeEngine::SameBytes(const char* x, const char* y, const char* endX, const char* endY) {
+    endX = reinterpret_cast<const char*>(textEnd(x, endX));
+    endY = reinterpret_cast<const char*>(textEnd(y, endY));
     return endX - x == endY - y && std::memcmp(x, y, static_cast<size_t>(endX - x)) == 0;
 }
 
 // File B's lines start where file A's do, shifted by the distance between the two texts.
-LineIndex MergeEngine::SplitLines(char* pchChar) {
+LineIndex MergeEngine::SplitLines(char* pchChar, const char* pchEnd) {
     TRACE_FUNCTION("MergeFrame::SplitLines(char*)");
     const auto* pch = reinterpret_cast<const unsigned char*>(pchChar);
-    const auto* pchCtrlZ = static_cast<const unsigned char*>(rawmemchr(pch, CTRL_Z));
+    const auto* pchCtrlZ = textEnd(pchChar, pchEnd);
     const LineIndex lines = pch == pchCtrlZ ? 0 : storeLineStarts(pch, pchCtrlZ, 1);
     const std::ptrdiff_t toFileB = pchStartFileB - pchMemBase;
     for (LineIndex lt = 1; lt <= lines; ++lt)
@@ -499,7 +509,7 @@ LineIndex MergeEngine::SplitLines(char* pchChar) {
     return lines;
 }
 
-LineIndex MergeEngine::MakeHashValues(char* pchChar, LineIndex ltIndex) {
+LineIndex MergeEngine::MakeHashValues(char* pchChar, LineIndex ltIndex, const char* pchEnd) {
     TRACE_FUNCTION("MergeFrame::MakeHashValues(char*,long)");
     static const Multipliers multipliers;
     const uint32_t* ulRandom = multipliers.ulRandom;
@@ -508,7 +518,7 @@ LineIndex MergeEngine::MakeHashValues(char* pchChar, LineIndex ltIndex) {
 
     const unsigned char* pch = reinterpret_cast<const unsigned char*>(pchChar);
     // The text always ends in a Ctrl-Z; the first one ends it for the comparison.
-    const auto* pchCtrlZ = static_cast<const unsigned char*>(rawmemchr(pch, CTRL_Z));
+    const auto* pchCtrlZ = textEnd(pchChar, pchEnd);
     if (pch == pchCtrlZ)
         return ltIndex - 1;
 #ifdef __x86_64__

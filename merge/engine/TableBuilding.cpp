@@ -72,15 +72,17 @@ int MergeEngine::CreateTables() {
         return 0;
     if (!ReadFile(streamA, pchMemBase, &ulFileLengthA, files[FILE_A]))
         return 0;
+    const char* endA = pchTextEnd;
     pchStartFileB = pchMemBase + spanA;
     if (!ReadFile(streamB, pchStartFileB, &ulFileLengthB, files[FILE_B]))
         return 0;
+    const char* endB = pchTextEnd;
 
     // 3. Line starts and hashes, one entry for each line of the two files and slot 0. More
     // lines than a line index can number could never be held in memory either.
     tableBytes = 0;
-    const TextLines textA = MeasureLines(pchMemBase, uoUserOptions.cbTab);
-    const TextLines textB = MeasureLines(pchStartFileB, uoUserOptions.cbTab);
+    const TextLines textA = MeasureLines(pchMemBase, uoUserOptions.cbTab, endA);
+    const TextLines textB = MeasureLines(pchStartFileB, uoUserOptions.cbTab, endB);
     const int64_t linesA = textA.lines;
     const int64_t linesB = textB.lines;
     if (linesA + linesB > kMostLines) {
@@ -95,18 +97,18 @@ int MergeEngine::CreateTables() {
 
     // 4. Hash both files; two files of the same bytes need no hashes, unless each is also compared
     // with a base, which reads them.
-    const bool sameBytes =
-        fShortcuts && baseFile.empty() && linesA == linesB && SameBytes(pchMemBase, pchStartFileB);
+    const bool sameBytes = fShortcuts && baseFile.empty() && linesA == linesB &&
+                           SameBytes(pchMemBase, pchStartFileB, endA, endB);
     if (sameBytes) {
-        lNumLines[FILE_A] = SplitLines(pchMemBase);
+        lNumLines[FILE_A] = SplitLines(pchMemBase, endA);
         lTotalLines = 2 * lNumLines[FILE_A];
     } else {
         ulLineHash = static_cast<uint32_t*>(allocTable(entries, sizeof(uint32_t), false));
         if (!ulLineHash)
             return 0;
         PrefaultBlock(ulLineHash, entries * sizeof(uint32_t));
-        lNumLines[FILE_A] = MakeHashValues(pchMemBase, 1);
-        lTotalLines = MakeHashValues(pchStartFileB, lNumLines[FILE_A] + 1);
+        lNumLines[FILE_A] = MakeHashValues(pchMemBase, 1, endA);
+        lTotalLines = MakeHashValues(pchStartFileB, lNumLines[FILE_A] + 1, endB);
     }
     lNumLines[FILE_B] = lTotalLines - lNumLines[FILE_A];
     // Files whose lines are the same line for line pair in place, as matching would pair them.
