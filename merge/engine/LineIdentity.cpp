@@ -67,7 +67,7 @@ bool sameRawLine(const char* x, const char* y) {
 bool IdenticalText(LineIndex x, LineIndex y) {
     const int64_t span = LineSpan(x);
     if (span > 0 && span == LineSpan(y)) {
-        if (std::memcmp(pchLine[x], pchLine[y], static_cast<size_t>(span)) == 0)
+        if (SameSpanBytes(pchLine[x], pchLine[y], span))
             return true;
     } else if (sameRawLine(pchLine[x], pchLine[y])) {
         return true;

@@ -10,6 +10,11 @@
 #include "merge/engine/LineTables.h"
 
 #include <cstdint>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // True when lines x and y have the same counted bytes under the current options: carriage
 // returns never count, leading blanks are skipped under "ignore leading blanks", blanks do not
@@ -24,3 +29,24 @@ bool IdenticalText(LineIndex x, LineIndex y);
 // and differ after them thus still fall apart when looked up by hash and digest. Reads pchLine
 // only; looks at the bytes of a line only when it may be longer than 512 bytes.
 uint32_t TailDigest(LineIndex lt);
+
+// True when the `span` bytes at x and y, both inside the text block, are the same: up to 64 bytes
+// that lie at least 64 bytes before the end of the block are compared 16 at a time, the bytes
+// after the span left out; others by memcmp.
+inline bool SameSpanBytes(const char* x, const char* y, int64_t span) {
+#ifdef __SSE2__
+    const char* blockEnd = pchMemBase + ulCompositeLength;
+    if (span <= 64 && blockEnd - x >= 64 && blockEnd - y >= 64) {
+        uint64_t equal = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 16 * k));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 16 * k));
+            equal |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)))}
+                     << (16 * k);
+        }
+        const uint64_t inSpan = span == 64 ? ~uint64_t{0} : (uint64_t{1} << span) - 1;
+        return (~equal & inSpan) == 0;
+    }
+#endif
+    return std::memcmp(x, y, static_cast<size_t>(span)) == 0;
+}

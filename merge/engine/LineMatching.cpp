@@ -6,7 +6,6 @@
 #include "merge/toolkit/Trace.h"
 
 #include <algorithm>
-#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -47,8 +46,7 @@ class BucketOf {
 // IdenticalText finds.
 bool sameLine(LineIndex x, LineIndex y) {
     const int64_t span = LineSpan(x);
-    return (span > 0 && span == LineSpan(y) &&
-            std::memcmp(pchLine[x], pchLine[y], static_cast<size_t>(span)) == 0) ||
+    return (span > 0 && span == LineSpan(y) && SameSpanBytes(pchLine[x], pchLine[y], span)) ||
            IdenticalText(x, y);
 }
 
@@ -110,8 +108,10 @@ void MergeEngine::ChainIdenticalLines() {
                     __builtin_prefetch(&pchLine[ahead]);
                 }
                 if (i + kTextAhead <= N)
-                    if (const LineIndex ahead = HashTable[bucketOf(ulLineHash[i + kTextAhead])])
-                        __builtin_prefetch(pchLine[ahead]);
+                    if (const LineIndex ahead = HashTable[bucketOf(ulLineHash[i + kTextAhead])]) {
+                        __builtin_prefetch(pchLine[ahead]); // the line's first 64 bytes
+                        __builtin_prefetch(pchLine[ahead] + 63);
+                    }
             }
             const uint32_t h = ulLineHash[i];
             uint32_t bucket = bucketOf(h);

@@ -4,6 +4,7 @@
 
 #include "merge/engine/UserOptions.h"
 
+#include <cstring>
 #include <random>
 
 namespace {
@@ -208,5 +209,36 @@ TEST_F(LineIdentityTest, LongLinesInTheTextBlockDigestAsTheirCountedBytes) {
         }
         engine.ReleaseMemory();
     }
+}
+
+// The bytes of lines in the text block, compared many at a time where 64 can be read: lines of
+// every length up to 80 that differ in one byte anywhere, or not at all, as memcmp finds them.
+TEST_F(LineIdentityTest, SpanBytesAgreeWithMemcmp) {
+    std::mt19937 random(6464);
+    std::uniform_int_distribution<int> roll(0, 99);
+    std::vector<std::string> a, b;
+    for (int i = 0; i < 400; ++i) {
+        std::string line(static_cast<size_t>(i % 80), 'x');
+        for (char& c : line)
+            c = static_cast<char>('a' + roll(random) % 3);
+        a.push_back(line);
+        if (!line.empty() && roll(random) < 50)
+            line[static_cast<size_t>(roll(random)) % line.size()] ^= 1;
+        b.push_back(line);
+    }
+    ASSERT_EQ(build(Lines(a), Lines(b)), 1);
+    int compared = 0;
+    for (LineIndex x = 1; x < lTotalLines; ++x) {
+        for (LineIndex y = x + 1; y < lTotalLines; y += 1 + y % 7) {
+            const int64_t span = LineSpan(x);
+            if (span <= 0 || span != LineSpan(y))
+                continue;
+            ++compared;
+            ASSERT_EQ(SameSpanBytes(pchLine[x], pchLine[y], span),
+                      std::memcmp(pchLine[x], pchLine[y], static_cast<size_t>(span)) == 0)
+                << x << " " << y;
+        }
+    }
+    EXPECT_GT(compared, 1000);
 }
 } // namespace
