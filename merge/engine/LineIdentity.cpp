@@ -86,52 +86,54 @@ bool IdenticalText(LineIndex x, LineIndex y) {
 }
 
 namespace {
-// A digest of a sequence of bytes, eight at a time: the same value however the sequence is handed
-// in, whole runs or one byte at a time; 0 for no bytes.
+// A digest of a sequence of bytes, eight at a time, the words dealt in turn to four digests that
+// do not wait for each other: the same value however the sequence is handed in, whole runs or one
+// byte at a time; 0 for no bytes.
 class WordDigest {
   public:
     void add(unsigned char c) {
-        word_ |= uint64_t{c} << (8 * have_);
-        ++count_;
-        if (++have_ == 8)
-            flush();
+        word_ |= uint64_t{c} << (8 * (count_ % 8));
+        if (++count_ % 8 == 0) {
+            mix(word_, (count_ / 8 - 1) % kLanes);
+            word_ = 0;
+        }
     }
     void add(const unsigned char* p, size_t n) {
-        for (; have_ != 0 && n != 0; --n)
+        for (; (count_ % (8 * kLanes)) != 0 && n != 0; --n)
             add(*p++);
-        for (; n >= 8; p += 8, n -= 8) {
-            uint64_t word = 0;
-            for (int k = 0; k < 8; ++k) // one load where the processor is little-endian
-                word |= uint64_t{p[k]} << (8 * k);
-            mix(word);
-            count_ += 8;
-        }
+        for (; n >= 8 * kLanes; p += 8 * kLanes, n -= 8 * kLanes, count_ += 8 * kLanes)
+            for (int lane = 0; lane < kLanes; ++lane)
+                mix(load(p + 8 * lane), lane);
         for (; n != 0; --n)
             add(*p++);
     }
     uint32_t value() const {
         if (count_ == 0)
             return 0;
-        uint64_t d = have_ ? mixed(digest_, word_) : digest_;
-        d = mixed(d, count_);
+        uint64_t d = digest_[0];
+        for (int lane = 1; lane < kLanes; ++lane)
+            d = mixed(d, digest_[lane]);
+        d = mixed(mixed(d, word_), count_);
         return static_cast<uint32_t>(d ^ (d >> 32));
     }
 
   private:
+    static constexpr int kLanes = 4;
+    static uint64_t load(const unsigned char* p) {
+        uint64_t word = 0;
+        for (int k = 0; k < 8; ++k) // one load where the processor is little-endian
+            word |= uint64_t{p[k]} << (8 * k);
+        return word;
+    }
     static uint64_t mixed(uint64_t d, uint64_t word) {
         d = (d ^ word) * 0x9E3779B97F4A7C15u;
         return d ^ (d >> 32);
     }
-    void mix(uint64_t word) { digest_ = mixed(digest_, word); }
-    void flush() {
-        mix(word_);
-        word_ = 0;
-        have_ = 0;
-    }
+    void mix(uint64_t word, uint64_t lane) { digest_[lane] = mixed(digest_[lane], word); }
 
-    uint64_t digest_ = 0x243F6A8885A308D3u;
-    uint64_t word_ = 0;
-    int have_ = 0;
+    uint64_t digest_[kLanes] = {0x243F6A8885A308D3u, 0x13198A2E03707344u, 0xA4093822299F31D0u,
+                                0x082EFA98EC4E6C89u};
+    uint64_t word_ = 0; // the bytes after the last whole word
     uint64_t count_ = 0;
 };
 

@@ -54,21 +54,31 @@ class MergeEngine {
     // Reads *pulFileLength bytes to pchStartMem, closes the stream and makes sure the text ends
     // in a Ctrl-Z (adding 1 to *pulFileLength when one is appended). A text that is empty or
     // starts with a Ctrl-Z has no lines. False with the failure text. pchTextEnd is then the
-    // text's first Ctrl-Z, where its comparison ends.
+    // Ctrl-Z at the end of what was read: the text ends at its first Ctrl-Z, that one or one
+    // before it, which MeasureLines finds; a file that holds a Ctrl-Z sets fEndsWithCtrlZ, here
+    // when it ends in one, by EndsText when the first comes earlier.
     bool ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t* pulFileLength,
                   const std::string& fileName);
     const char* pchTextEnd = nullptr;
+    // Takes in that the text read up to pchRead ends at pchEnd, its first Ctrl-Z.
+    static void EndsText(const char* pchEnd, const char* pchRead) {
+        if (pchEnd != pchRead)
+            fEndsWithCtrlZ = true;
+    }
     // Number of lines of the text at pchChar, which ends at its first Ctrl-Z: exactly the lines
     // MakeHashValues stores.
     static int64_t CountLines(const char* pchChar);
     // The same count, and the columns of the widest of those lines as a view draws them
     // (LineColumns, a tab `tab` columns): what CalcMaxLength finds among them once they are
     // stored, in the same pass over the text.
+    // And the text's end, its first Ctrl-Z: MeasureLines looks for it up to `pchEnd`, a Ctrl-Z,
+    // when that is given. Below `pchEnd`, when given, is the text's first Ctrl-Z, which is else
+    // looked for.
     struct TextLines {
         int64_t lines;
         int64_t widest;
+        const char* end;
     };
-    // Here and below `pchEnd`, when given, is the text's first Ctrl-Z, which is else looked for.
     static TextLines MeasureLines(const char* pchChar, int64_t tab, const char* pchEnd = nullptr);
     // True when the texts at x and y, each up to its first Ctrl-Z, are the same bytes.
     static bool SameBytes(const char* x, const char* y, const char* endX = nullptr,

@@ -69,17 +69,16 @@ bool MergeEngine::ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t*
     if (bytesRead < *pulFileLength) // the file shrank since it was opened
         *pulFileLength = static_cast<uint32_t>(bytesRead);
     stream.close();
-    // A Ctrl-Z ends a file's text; a file that had one gives the saved composite one at its end.
-    // A file without bytes, or one that starts with a Ctrl-Z, has no lines.
-    pchTextEnd = static_cast<const char*>(std::memchr(pchStartMem, CTRL_Z, *pulFileLength));
-    if (pchTextEnd)
-        fEndsWithCtrlZ = true;
-    else
-        pchTextEnd = pchStartMem + *pulFileLength;
+    // A Ctrl-Z ends a file's text; a file that had one gives the saved composite one at its end
+    // (one before its last byte is found when its lines are counted: EndsText). A file without
+    // bytes, or one that starts with a Ctrl-Z, has no lines.
     if (*pulFileLength == 0 || pchStartMem[*pulFileLength - 1] != CTRL_Z) {
         pchStartMem[*pulFileLength] = CTRL_Z;
         *pulFileLength += 1;
+    } else {
+        fEndsWithCtrlZ = true;
     }
+    pchTextEnd = pchStartMem + *pulFileLength - 1;
     return true;
 }
 
@@ -404,17 +403,23 @@ struct LineMeasure {
 // and running counts of tabs and other bytes, so that a line's come from two counts.
 
 __attribute__((target("avx2,bmi,lzcnt,popcnt"))) LineMeasure
-measureBlocks(LineMeasure measure, const unsigned char* pch, const unsigned char* pchCtrlZ) {
+measureBlocks(LineMeasure measure, const unsigned char* pch, const unsigned char*& pchCtrlZ) {
     constexpr int kBlock = 64;
     const __m256i lf = _mm256_set1_epi8('\n');
     const __m256i cr = _mm256_set1_epi8('\r');
     const __m256i tabByte = _mm256_set1_epi8('\t');
+    const __m256i ctrlZ = _mm256_set1_epi8(CTRL_Z);
     const unsigned char* line = pch;
     int64_t tabs = 0, others = 0;             // before pch
     int64_t tabsAtLine = 0, othersAtLine = 0; // before line
     for (; pchCtrlZ - pch >= kBlock; pch += kBlock) {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pch));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pch + 32));
+        if (const uint64_t ctrlZBits = bitsOf(low, high, ctrlZ)) {
+            // An earlier Ctrl-Z: the text ends there, and its last bytes go one at a time.
+            pchCtrlZ = pch + _tzcnt_u64(ctrlZBits);
+            break;
+        }
         uint64_t lfBits = bitsOf(low, high, lf);
         const uint64_t tabBits = bitsOf(low, high, tabByte);
         const uint64_t otherBits =
@@ -447,7 +452,10 @@ measureBlocks(LineMeasure measure, const unsigned char* pch, const unsigned char
         tabs += static_cast<int64_t>(_mm_popcnt_u64(tabBits));
         others += static_cast<int64_t>(_mm_popcnt_u64(otherBits));
     }
-    // The rest of the line that the last block left open, then the last bytes one at a time.
+    // The rest of the line that the last block left open, then the last bytes one at a time, up
+    // to the first Ctrl-Z among them.
+    if (const void* first = std::memchr(pch, CTRL_Z, static_cast<size_t>(pchCtrlZ - pch)))
+        pchCtrlZ = static_cast<const unsigned char*>(first);
     int64_t lineTabs = tabs - tabsAtLine;
     bool lineOthers = others != othersAtLine;
     for (; pch != pchCtrlZ; ++pch) {
@@ -484,11 +492,13 @@ MergeEngine::TextLines MergeEngine::MeasureLines(const char* pchChar, int64_t ta
                              __builtin_cpu_supports("abm") && __builtin_cpu_supports("popcnt");
     if (avx2) {
         measure = measureBlocks(measure, pch, pchCtrlZ);
-        return {measure.lines, measure.widest};
+        return {measure.lines, measure.widest, reinterpret_cast<const char*>(pchCtrlZ)};
     }
 #endif
+    if (const void* ctrlZ = std::memchr(pch, CTRL_Z, static_cast<size_t>(pchCtrlZ - pch)))
+        pchCtrlZ = static_cast<const unsigned char*>(ctrlZ);
     measure.scalar(pch, pchCtrlZ);
-    return {measure.lines, measure.widest};
+    return {measure.lines, measure.widest, reinterpret_cast<const char*>(pchCtrlZ)};
 }
 
 bool MergeEngine::SameBytes(const char* x, const char* y, const char* endX, const char* endY) {

@@ -72,17 +72,21 @@ int MergeEngine::CreateTables() {
         return 0;
     if (!ReadFile(streamA, pchMemBase, &ulFileLengthA, files[FILE_A]))
         return 0;
-    const char* endA = pchTextEnd;
+    const char* readA = pchTextEnd;
     pchStartFileB = pchMemBase + spanA;
     if (!ReadFile(streamB, pchStartFileB, &ulFileLengthB, files[FILE_B]))
         return 0;
-    const char* endB = pchTextEnd;
+    const char* readB = pchTextEnd;
 
     // 3. Line starts and hashes, one entry for each line of the two files and slot 0. More
     // lines than a line index can number could never be held in memory either.
     tableBytes = 0;
-    const TextLines textA = MeasureLines(pchMemBase, uoUserOptions.cbTab, endA);
-    const TextLines textB = MeasureLines(pchStartFileB, uoUserOptions.cbTab, endB);
+    const TextLines textA = MeasureLines(pchMemBase, uoUserOptions.cbTab, readA);
+    const TextLines textB = MeasureLines(pchStartFileB, uoUserOptions.cbTab, readB);
+    EndsText(textA.end, readA);
+    EndsText(textB.end, readB);
+    const char* endA = textA.end;
+    const char* endB = textB.end;
     const int64_t linesA = textA.lines;
     const int64_t linesB = textB.lines;
     if (linesA + linesB > kMostLines) {

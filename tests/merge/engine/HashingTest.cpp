@@ -236,22 +236,31 @@ TEST_F(HashingTest, MeasureLinesAgreesWithTheStoredLines) {
         }
         if (round % 5 == 0 && !text.empty())
             text.pop_back();
+        // Now and then a Ctrl-Z ends the text before the one that ends what was read.
+        const size_t end =
+            round % 6 == 1 ? static_cast<size_t>(roll(random)) * text.size() / 100 : text.size();
         text += CTRL_Z;
+        text[end] = CTRL_Z;
         const int64_t tab = round % 5 - 1 + (round % 7 == 0 ? 4 : 0);
         int64_t lines = 0, widest = 0;
-        for (size_t at = 0; at + 1 < text.size(); ++lines) {
+        for (size_t at = 0; at < end; ++lines) {
             const size_t lineFeed = text.find('\n', at);
-            const size_t next = lineFeed == std::string::npos ? text.size() - 1 : lineFeed + 1;
-            const bool last = next == text.size() - 1;
+            const size_t next =
+                lineFeed == std::string::npos || lineFeed > end ? end : lineFeed + 1;
+            const bool last = next == end;
             widest = std::max(widest, LineColumns(text.data() + at,
                                                   last ? -1 : static_cast<int64_t>(next - at), tab)
                                           .count());
             at = next;
         }
-        const MergeEngine::TextLines measured = MergeEngine::MeasureLines(text.data(), tab);
-        ASSERT_EQ(measured.lines, MergeEngine::CountLines(text.data())) << "round " << round;
-        ASSERT_EQ(measured.lines, lines) << "round " << round;
-        ASSERT_EQ(measured.widest, widest) << "round " << round;
+        const MergeEngine::TextLines measured =
+            MergeEngine::MeasureLines(text.data(), tab, &text.back());
+        const std::string what = "round " + std::to_string(round);
+        ASSERT_EQ(measured.end, text.data() + end) << what;
+        ASSERT_EQ(measured.lines, MergeEngine::CountLines(text.data())) << what;
+        ASSERT_EQ(measured.lines, lines) << what;
+        ASSERT_EQ(measured.widest, widest) << what;
+        ASSERT_EQ(MergeEngine::MeasureLines(text.data(), tab).widest, widest) << what;
     }
 }
 } // namespace
