@@ -81,11 +81,13 @@ void MergeEngine::ChainIdenticalLines() {
     const auto buckets = static_cast<uint32_t>(HashBuckets(N));
     std::fill_n(HashTable, buckets, 0);
     const BucketOf bucketOf(buckets);
+    std::fill_n(usBackCol + 1, nA, ROLE_BACK_A);
+    std::fill_n(usBackCol + 1 + nA, N - nA, ROLE_BACK_B);
+    std::fill_n(usLineCol + 1, N, ROLE_UNMATCHED);
+    std::fill_n(ltLinePrev + 1, N, 0);
+    std::fill_n(ltLineNext + 1, N, 0);
+    std::fill_n(ltLinePair + 1, N, 0);
     for (LineIndex i = 1; i <= N; ++i) {
-        usBackCol[i] = i <= nA ? ROLE_BACK_A : ROLE_BACK_B;
-        usLineCol[i] = ROLE_UNMATCHED;
-        ltLinePrev[i] = ltLineNext[i] = 0;
-        ltLinePair[i] = 0;
         // A line of at most 512 bytes has no more to digest. The lines of each file lie one
         // after the other while they are chained, so a line's bytes reach to the next line's.
         const std::ptrdiff_t span = i == nA || i == N ? -1 : pchLine[i + 1] - pchLine[i];

@@ -260,9 +260,10 @@ void MergeEngine::CalcMaxLength() {
 
 void MergeEngine::SetMaxLength(int64_t widestFileLine) {
     int64_t longest = widestFileLine;
-    for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt])
-        if (lt > lTotalLines)
-            longest = std::max(longest, columnsOf(lt, uoUserOptions.cbTab));
+    if (ltFreeIndex > lTotalLines + 1) // there are added lines
+        for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt])
+            if (lt > lTotalLines)
+                longest = std::max(longest, columnsOf(lt, uoUserOptions.cbTab));
     lMaxLength =
         static_cast<int32_t>(std::min<int64_t>(longest + LineNumberWidth() + 2, INT32_MAX));
 }
