@@ -99,7 +99,7 @@ void MergeEngine::ChainIdenticalLines() {
     // that bucket holds when that line comes nearer, so that they are at hand when the line is
     // probed. Only hints: the probe itself reads the table as it is then.
     auto chainAll = [&](auto prefetching) {
-        constexpr LineIndex kBucketAhead = 32, kLineAhead = 16, kTextAhead = 8;
+        constexpr LineIndex kBucketAhead = 64, kLineAhead = 32, kTextAhead = 16;
         for (LineIndex i = 1; i <= N; ++i) {
             if (i + kBucketAhead <= N)
                 __builtin_prefetch(&HashTable[bucketOf(ulLineHash[i + kBucketAhead])]);
