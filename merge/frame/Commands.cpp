@@ -42,6 +42,58 @@ uint16_t* comparisonOption(int id) {
         return nullptr;
     }
 }
+// True for the commands after which the displayed lines of the file shown and their texts are as
+// they were, so that the find bar's matches still hold. Include, exclude and toggle change which
+// lines are excluded, which changes the displayed lines only while excluded lines are hidden.
+bool leavesLinesAlone(int id) {
+    switch (id) {
+    case MID_NEXT_BLOCK:
+    case MID_PREV_BLOCK:
+    case MID_START_BLOCK:
+    case MID_END_BLOCK:
+    case MID_TOP_OF_FILE:
+    case MID_BOTTOM_OF_FILE:
+    case MID_NEXT_DIFFERENCE:
+    case MID_PREV_DIFFERENCE:
+    case MID_NEXT_CONFLICT:
+    case MID_PREV_CONFLICT:
+    case MID_FIND:
+    case MID_FIND_NEXT:
+    case MID_FIND_PREVIOUS:
+    case MID_SHOW_LINENUMBERS:
+    case MID_SHOW_INFOAREA:
+    case MID_SHOW_INNER_DIFFERENCES:
+    case MID_SET_COLORS:
+    case MID_SET_FONT:
+    case MID_SET_TAB:
+    case MID_COPY:
+    case MID_MARK_BLOCK:
+    case MID_MARK_LINE:
+    case MID_MARK_ALL:
+    case MID_UNMARK_BLOCK:
+    case MID_UNMARK_LINE:
+    case MID_UNMARK_ALL:
+    case MID_HELP_USING:
+    case MID_HELP_CONTENTS:
+    case MID_HELP_INDEX:
+    case MID_HELP_GENERAL:
+    case MID_PRODUCT_INFO:
+        return true;
+    case MID_INCLUDE_BLOCK:
+    case MID_INCLUDE_LINE:
+    case MID_INCLUDE_FILEA:
+    case MID_INCLUDE_FILEB:
+    case MID_EXCLUDE_BLOCK:
+    case MID_EXCLUDE_LINE:
+    case MID_EXCLUDE_FILEA:
+    case MID_EXCLUDE_FILEB:
+    case MID_TOGGLE_BLOCK:
+    case MID_TOGGLE_LINE:
+        return uoUserOptions.fShowExcludedLines != 0;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 bool MergeFrame::command(int id) {
@@ -178,6 +230,8 @@ bool MergeFrame::command(int id) {
     }
     refreshChecks();
     refreshUndoItems();
+    if (!leavesLinesAlone(id))
+        search_.linesChanged();
     if (id != MID_FIND && id != MID_FIND_NEXT && id != MID_FIND_PREVIOUS)
         refreshFindStatus();
     return handled;

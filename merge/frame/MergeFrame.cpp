@@ -26,6 +26,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QStyle>
 #include <QTimer>
 
@@ -230,6 +231,14 @@ void MergeFrame::deliverPendingCommands() {
 // Insert or a plain letter is the field's even when the field has no use for it; Ctrl+S or F3 is
 // the frame's.
 bool MergeFrame::eventFilter(QObject* watched, QEvent* e) {
+    if (qobject_cast<QMenuBar*>(watched)) {
+        // The bar leaves keyboard mode on a key (Escape), or when the menu it opened closes (the
+        // focus comes back to it); what it did is known once the event is handled.
+        if (e->type() == QEvent::FocusIn || e->type() == QEvent::KeyPress ||
+            e->type() == QEvent::KeyRelease)
+            QTimer::singleShot(0, this, &MergeFrame::returnKeyboardFromMenuBar);
+        return QMainWindow::eventFilter(watched, e);
+    }
     if (e->type() == QEvent::KeyPress && !menuHasKeyboard() &&
         (!findBar->hasFocusInside() || isCommandKey(*static_cast<QKeyEvent*>(e)))) {
         const int id = MatchAccelerator(*static_cast<QKeyEvent*>(e));

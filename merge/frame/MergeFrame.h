@@ -172,6 +172,9 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     bool commandReachable(int id) const;
     // True while an open menu (any popup) or the menu bar in keyboard mode takes the keys.
     bool menuHasKeyboard() const;
+    // Gives the keyboard back to the widget that had it before the menus when the menu bar keeps
+    // the focus after leaving keyboard mode (nothing highlighted, no menu open).
+    void returnKeyboardFromMenuBar();
     // Posted commands wait while a box or dialog is open; this delivers them once none is.
     void deliverPendingCommands();
 
@@ -272,6 +275,8 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     std::deque<int> pendingCommands_;
     QTimer* pendingTimer_;
     QGridLayout* grid_;
+    // The last widget of the frame other than the menu bar that had the focus.
+    QPointer<QWidget> keyboardHome_;
     bool closing_ = false;
     bool threeWay_ = false;          // the program was started with a base
     std::string outName_;            // the composite's name from the command line

@@ -257,8 +257,10 @@ std::vector<BarCanvas::Graphic> BarCanvas::markers() const {
     // However many lines a pixel stands for, a marker stays a few pixels high, within the bar.
     constexpr int32_t kLeastHeight = 3;
     auto mark = [&](const MarkedRange& range, uint32_t x1, uint32_t x2) {
+        // The rows of the marked lines: from the first one's top to the top of the line after
+        // the last, which the rectangle's lower edge excludes.
         int32_t top = static_cast<int32_t>(lineTop(range.first));
-        int32_t bottom = static_cast<int32_t>(lineTop(range.last + 1)) - 1;
+        int32_t bottom = static_cast<int32_t>(lineTop(range.last + 1));
         if (bottom - top < kLeastHeight) {
             bottom = std::min(top + kLeastHeight, height());
             top = std::max(0, bottom - kLeastHeight);
