@@ -227,8 +227,8 @@ void MergeFrame::deliverPendingCommands() {
 
 // A key that an open menu, or the menu bar in keyboard mode, does not use is passed on to the menu
 // bar and from there to the frame; it is still the menu's key and runs no accelerator. So is a key
-// the find field did not take, unless it is a command key: Insert, or a letter the field had no
-// Insert or a plain letter is the field's even when the field has no use for it; Ctrl+S or F3 is
+// the find field did not take, unless it is a command key (with Ctrl or Alt, or a function key):
+// a plain letter or Insert is the field's even when the field has no use for it; Ctrl+S or F3 is
 // the frame's.
 bool MergeFrame::eventFilter(QObject* watched, QEvent* e) {
     if (qobject_cast<QMenuBar*>(watched)) {
