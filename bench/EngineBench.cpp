@@ -2,10 +2,9 @@
 // pairs of 65,000, 200,000 and 1,000,000 lines among them), and a pair of long SQL lines that
 // share their first 600 bytes, against peers run on the same files in the same process: GNU diff
 // (a separate process, as users run it), a plain read of both files, a plain read and line split,
-// and a read line by line into strings; and the same build with the files read rather than
-// mapped. The time per line shows how the build scales with the files. Prints the ratios after the
-// usual benchmark table. For the three-way sets, times the build of the two sides with their base
-// against the build of the same two sides alone.
+// and a read line by line into strings. The time per line shows how the build scales with the
+// files. Prints the ratios after the usual benchmark table. For the three-way sets, times the
+// build of the two sides with their base against the build of the same two sides alone.
 //
 //   build-release/bench/engine_bench            all pairs
 //   build-release/bench/engine_bench --benchmark_filter=65k --benchmark_repetitions=5
@@ -59,15 +58,6 @@ void BM_CreateTables(benchmark::State& state, const PairFiles* pair) {
         engine.ReleaseMemory();
     }
     baseFile.clear();
-}
-
-// The same build with both files read into memory rather than mapped (a read function set on the
-// streams turns the mapping off).
-void BM_CreateTablesRead(benchmark::State& state, const PairFiles* pair) {
-    InputFileStream::SetReadFunction(
-        [](int fd, void* buffer, unsigned long count) { return ::read(fd, buffer, count); });
-    BM_CreateTables(state, pair);
-    InputFileStream::SetReadFunction({});
 }
 
 // `diff a b`, its output discarded, as a child process.
@@ -157,9 +147,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 times[run.run_name.str()] = run.GetAdjustedRealTime();
     }
     void printRatios() const {
-        std::printf("\n%-16s %12s %12s %12s %12s %12s %12s %12s\n", "pair", "diff/tables",
-                    "tables/read", "tables/split", "tables/lines", "tables ms", "ns/line",
-                    "read-in ms");
+        std::printf("\n%-16s %12s %12s %12s %12s %12s %12s\n", "pair", "diff/tables", "tables/read",
+                    "tables/split", "tables/lines", "tables ms", "ns/line");
         for (const auto& pair : pairFiles()) {
             auto time = [&](const char* what) {
                 auto it = times.find(std::string(what) + "/" + pair.name);
@@ -168,10 +157,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
             double tables = time("CreateTables");
             if (tables == 0)
                 continue;
-            std::printf("%-16s %12.2f %12.2f %12.2f %12.2f %12.3f %12.1f %12.3f\n",
-                        pair.name.c_str(), time("GnuDiff") / tables, tables / time("PlainRead"),
+            std::printf("%-16s %12.2f %12.2f %12.2f %12.2f %12.3f %12.1f\n", pair.name.c_str(),
+                        time("GnuDiff") / tables, tables / time("PlainRead"),
                         tables / time("LineSplit"), tables / time("LineRead"), tables,
-                        tables * 1e6 / pair.lines, time("CreateTablesRead"));
+                        tables * 1e6 / pair.lines);
         }
         std::printf("\n%-16s %12s %12s %12s\n", "merge", "two-way ms", "three-way ms", "three/two");
         for (const auto& set : mergeFiles()) {
@@ -232,9 +221,6 @@ int main(int argc, char** argv) {
     }
     for (const auto& pair : pairFiles()) {
         benchmark::RegisterBenchmark(("CreateTables/" + pair.name).c_str(), BM_CreateTables, &pair)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("CreateTablesRead/" + pair.name).c_str(), BM_CreateTablesRead,
-                                     &pair)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("GnuDiff/" + pair.name).c_str(), BM_GnuDiff, &pair)
             ->Unit(benchmark::kMillisecond);
