@@ -169,6 +169,10 @@ BaseAlignment keptLines(LineIndex nBase, LineIndex nSide) {
         if (usBackCol[lt] == ROLE_BACK_MATCHED && sameBytes(pchLine[lt], pchLine[ltLinePair[lt]])) {
             align.baseOfSide[s] = ltLinePair[lt];
             align.sideOfBase[ltLinePair[lt]] = s;
+        } else if (ltLinePair[lt] != 0 && usBackCol[lt] != ROLE_BACK_MATCHED) {
+            if (align.movedFrom.empty())
+                align.movedFrom.assign(static_cast<size_t>(nSide) + 1, 0);
+            align.movedFrom[s] = ltLinePair[lt];
         }
     }
     keepNoSwappedLines(align, nBase, nSide);
@@ -218,5 +222,6 @@ bool MergeEngine::CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& ali
     };
     alignA = compare(1, nA);
     alignB = compare(nA + 1, nB);
+    SeparateCrossedMoves(alignA, alignB);
     return true;
 }

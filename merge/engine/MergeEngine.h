@@ -110,7 +110,8 @@ class MergeEngine {
     // After Composite: excludes the lines the merge of the two alignments leaves out, counts them
     // in lExcluded, records the conflicts (Conflicts.h) and gives the composite's title their
     // count.
-    void ApplyBaseDecisions(const BaseAlignment& alignA, const BaseAlignment& alignB);
+    // The alignments are changed on the way (DecideWithBase).
+    void ApplyBaseDecisions(BaseAlignment& alignA, BaseAlignment& alignB);
     // Records whether the composite has changes not yet saved: fCompositeChanged, the composite's
     // title ("Composite (EDITED)" or "Composite", with the count of open conflicts) and the title
     // line follow `changed`, whichever command changed or saved the composite.

@@ -28,6 +28,11 @@
 struct BaseAlignment {
     std::vector<LineIndex> baseOfSide; // [1..side lines]: the base line the side line keeps
     std::vector<LineIndex> sideOfBase; // [1..base lines]: the side line that keeps the base line
+    // [1..side lines]: the base line that a side line moved elsewhere is a copy of, else 0 (empty
+    // when the side moved nothing).
+    std::vector<LineIndex> movedFrom;
+    // [1..side lines]: the line's chunk is a conflict whatever else it holds (empty when none is).
+    std::vector<uint8_t> mustConflict;
 };
 
 // What a chunk's merge holds.
@@ -64,6 +69,15 @@ struct SideLine {
 
 // Equality of two lines' texts, as the comparison sees it.
 using SameLineText = std::function<bool(SideLine x, SideLine y)>;
+
+// Moves that the chunks alone would merge wrongly, made conflicts: a block that both sides moved
+// to different places (the chunks would take it twice, once at each side's new place), and a block
+// one side moved that the other deleted or changed (the chunks would take the move and lose the
+// deletion). The moved copies are marked `mustConflict`. Linear.
+//
+// Example: base a m b c d, A = m a b c d (m moved up), B = a b c d m (m moved down): both copies
+// of m are conflicts, where the chunks would give m a b c d m.
+void SeparateCrossedMoves(BaseAlignment& alignA, BaseAlignment& alignB);
 
 // The chunks of the merge of file A and file B from each side's alignment with the same base (the
 // sizes of the alignments give the line counts). Linear in the lines.

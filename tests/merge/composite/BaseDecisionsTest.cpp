@@ -91,6 +91,41 @@ INSTANTIATE_TEST_SUITE_P(
                      S{"p", "", "q", "r", "X", "Y", "Z", "s"},
                      S{"p", "", "q", "r", "X", "N", "Y", "Z", "p", "q", "r", "s"}, 3,
                      S{"p", "", "q", "r", "N", "p", "q", "r"}},
+        // Both sides moved m1 m2, to different places: where it goes is a conflict, both copies
+        // kept, rather than the block twice or one side's move dropped.
+        MergeCaseRow{"BothMovedABlockFarApart",
+                     S{"a", "b", "c", "m1", "m2", "d", "e", "f", "g", "h", "i", "j"},
+                     S{"m1", "m2", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j"},
+                     S{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "m1", "m2"},
+                     S{"m1", "m2", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "m1", "m2"}, 2,
+                     S{"m1", "m2", "m1", "m2"}},
+        // The two new places are one line apart: the comparison of the sides matches the block
+        // and sees that line moved, so its two copies are the conflict.
+        MergeCaseRow{"BothMovedABlockNearby",
+                     S{"a", "b", "m1", "m2", "c", "d", "e", "f", "g", "h", "i", "j"},
+                     S{"a", "b", "c", "d", "e", "f", "g", "m1", "m2", "h", "i", "j"},
+                     S{"a", "b", "c", "d", "e", "f", "m1", "m2", "g", "h", "i", "j"},
+                     S{"a", "b", "c", "d", "e", "f", "g", "m1", "m2", "g", "h", "i", "j"}, 2,
+                     S{"g", "g"}},
+        // Ours moved m1 m2 m3 up past d e, which its comparison with the base sees as d e moved
+        // down; theirs moved the block further up. The comparison of the sides matches the block
+        // and sees b c moved: their two copies are the conflict.
+        MergeCaseRow{"BothMovedABlockOneSeenTheOtherWay",
+                     S{"a", "b", "c", "d", "e", "m1", "m2", "m3", "z"},
+                     S{"a", "b", "c", "m1", "m2", "m3", "d", "e", "z"},
+                     S{"a", "m1", "m2", "m3", "b", "c", "d", "e", "z"},
+                     S{"a", "b", "c", "m1", "m2", "m3", "b", "c", "d", "e", "z"}, 2,
+                     S{"b", "c", "b", "c"}},
+        // Ours moved m1 m2, theirs deleted them: the move is in conflict with the deletion.
+        MergeCaseRow{"MovedWhatTheOtherDeleted", S{"a", "b", "m1", "m2", "c", "d", "e", "f", "g"},
+                     S{"a", "b", "c", "d", "e", "f", "m1", "m2", "g"},
+                     S{"a", "b", "c", "d", "e", "f", "g"},
+                     S{"a", "b", "c", "d", "e", "f", "m1", "m2", "g"}, 1, S{"m1", "m2"}},
+        // Both moved it to the same place: taken once.
+        MergeCaseRow{"BothMovedABlockAlike", S{"a", "b", "m1", "m2", "c", "d", "e", "f", "g"},
+                     S{"a", "b", "c", "d", "e", "f", "m1", "m2", "g"},
+                     S{"A", "b", "c", "d", "e", "f", "m1", "m2", "g"},
+                     S{"A", "b", "c", "d", "e", "f", "m1", "m2", "g"}, 0, S{}},
         // No base line: every line added by both; only the common lines are not in conflict.
         MergeCaseRow{"EmptyBase", S{}, S{"p", "x", "r"}, S{"p", "y", "r"}, S{"p", "x", "y", "r"}, 1,
                      S{"x", "y"}},
@@ -172,7 +207,7 @@ TEST_F(EngineTest, BaseThatCannotBeUsedIsRefusedByName) {
 // that the merge wants first.
 TEST(DecideComposite, ACompositeThatCannotShowTheMergeGivesAConflict) {
     // Base: s; A: s x (x added after s); B: s. A's x stands before s in the composite given.
-    BaseAlignment alignA{{0, 1, 0}, {0, 1}}, alignB{{0, 1}, {0, 1}};
+    BaseAlignment alignA{{0, 1, 0}, {0, 1}, {}, {}}, alignB{{0, 1}, {0, 1}, {}, {}};
     auto sameText = [](SideLine x, SideLine y) { return x.side == y.side && x.n == y.n; };
     MergePlan plan = PlanMerge(alignA, alignB, sameText);
     ASSERT_EQ(plan.chunks.size(), 1u);
