@@ -180,6 +180,17 @@ BaseAlignment keptLines(LineIndex nBase, LineIndex nSide) {
 }
 } // namespace
 
+void MergeEngine::UnpairUncountedChanges(const BaseAlignment& alignA, const BaseAlignment& alignB) {
+    TRACE_FUNCTION("MergeFrame::UnpairUncountedChanges(const BaseAlignment&,const BaseAlignment&)");
+    const LineIndex nA = lNumLines[FILE_A];
+    for (LineIndex a = 1; a <= nA; ++a) {
+        const LineIndex lt = ltLinePair[a];
+        if (lt != 0 && alignA.baseOfSide[a] != 0 && alignB.baseOfSide[lt - nA] == 0 &&
+            !sameBytes(pchLine[a], pchLine[lt]))
+            ltLinePair[a] = ltLinePair[lt] = 0;
+    }
+}
+
 bool MergeEngine::CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& alignB) {
     TRACE_FUNCTION("MergeFrame::CompareSidesWithBase(BaseAlignment&,BaseAlignment&)");
     std::vector<char> base;

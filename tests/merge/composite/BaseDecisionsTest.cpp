@@ -110,12 +110,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Ours moved m1 m2 m3 up past d e, which its comparison with the base sees as d e moved
         // down; theirs moved the block further up. The comparison of the sides matches the block
         // and sees b c moved: their two copies are the conflict.
-        MergeCaseRow{"BothMovedABlockOneSeenTheOtherWay",
-                     S{"a", "b", "c", "d", "e", "m1", "m2", "m3", "z"},
-                     S{"a", "b", "c", "m1", "m2", "m3", "d", "e", "z"},
-                     S{"a", "m1", "m2", "m3", "b", "c", "d", "e", "z"},
-                     S{"a", "b", "c", "m1", "m2", "m3", "b", "c", "d", "e", "z"}, 2,
-                     S{"b", "c", "b", "c"}},
+        MergeCaseRow{
+            "BothMovedABlockOneSeenTheOtherWay", S{"a", "b", "c", "d", "e", "m1", "m2", "m3", "z"},
+            S{"a", "b", "c", "m1", "m2", "m3", "d", "e", "z"},
+            S{"a", "m1", "m2", "m3", "b", "c", "d", "e", "z"},
+            S{"a", "b", "c", "m1", "m2", "m3", "b", "c", "d", "e", "z"}, 2, S{"b", "c", "b", "c"}},
         // Ours moved m1 m2, theirs deleted them: the move is in conflict with the deletion.
         MergeCaseRow{"MovedWhatTheOtherDeleted", S{"a", "b", "m1", "m2", "c", "d", "e", "f", "g"},
                      S{"a", "b", "c", "d", "e", "f", "m1", "m2", "g"},
@@ -250,15 +249,26 @@ namespace {
 // carriage return, or new blanks while blanks are ignored, is that side's line in the merge, and
 // against a change of the other side it is a conflict.
 TEST_F(EngineTest, ChangesOfUncountedBytesAreChangesToo) {
-    ASSERT_EQ(buildWithBase("p\nq\nr\n", "p\nq\r\nr\n", "p\nQ\nr\n"), 1);
-    EXPECT_EQ(savedBytes(), "p\nq\r\nQ\nr\n");
-    EXPECT_EQ(conflicts.count(), 1);
-    ASSERT_EQ(buildWithBase("p\nq\nr\ns\n", "p\nq\r\nr\ns\n", "p\nq\nr\nS\n"), 1);
-    EXPECT_EQ(savedBytes(), "p\nq\r\nr\nS\n");
-    EXPECT_EQ(conflicts.count(), 0);
-    uoUserOptions.fIgnoreAllBlanks = 1;
-    ASSERT_EQ(buildWithBase("p\nq\nr\n", "p\n  q\nr\n", "p\nQ\nr\n"), 1);
-    EXPECT_EQ(savedBytes(), "p\n  q\nQ\nr\n");
-    EXPECT_EQ(conflicts.count(), 1);
+    const struct {
+        const char *base, *a, *b, *saved;
+        int32_t conflicts;
+        bool ignoreAllBlanks;
+    } cases[] = {
+        {"p\nq\nr\n", "p\nq\r\nr\n", "p\nQ\nr\n", "p\nq\r\nQ\nr\n", 1, false},
+        {"p\nq\nr\ns\n", "p\nq\r\nr\ns\n", "p\nq\nr\nS\n", "p\nq\r\nr\nS\n", 0, false},
+        {"p\nq\nr\n", "p\n  q\nr\n", "p\nQ\nr\n", "p\n  q\nQ\nr\n", 1, true},
+        // The same on file B's side, whose copy of a matched line the composite does not hold.
+        {"p\nq\nr\n", "p\nq\nr\n", "p\r\nq\r\nr\r\n", "p\r\nq\r\nr\r\n", 0, false},
+        {"p\nq\nr\ns\n", "P\nq\nr\ns\n", "p\nq\nr\r\ns\n", "P\nq\nr\r\ns\n", 0, false},
+        {"p\nq\nr\n", "p\nQ\nr\n", "p\nq\r\nr\n", "p\nQ\nq\r\nr\n", 1, false},
+        {"p\nq\nr\ns\n", "p\nq\nr\nS\n", "p\n  q\nr\ns\n", "p\n  q\nr\nS\n", 0, true},
+    };
+    for (const auto& c : cases) {
+        uoUserOptions.fIgnoreAllBlanks = c.ignoreAllBlanks ? 1 : 0;
+        ASSERT_EQ(buildWithBase(c.base, c.a, c.b), 1);
+        EXPECT_EQ(savedBytes(), c.saved) << c.a << " / " << c.b;
+        EXPECT_EQ(conflicts.count(), c.conflicts) << c.a << " / " << c.b;
+        EXPECT_EQ(CheckTableInvariants(), "");
+    }
 }
 } // namespace
