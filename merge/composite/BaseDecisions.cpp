@@ -436,9 +436,11 @@ void MergeEngine::ApplyBaseDecisions(BaseAlignment& alignA, BaseAlignment& align
     TRACE_FUNCTION("MergeFrame::ApplyBaseDecisions(BaseAlignment&,BaseAlignment&)");
     const LineIndex nA = lNumLines[FILE_A];
     auto index = [nA](SideLine line) { return line.side == FILE_A ? line.n : nA + line.n; };
+    // The merge is of bytes: lines the comparison counts as the same (a carriage return, blanks it
+    // ignores) are different lines to it, so that neither side's version is lost.
     const SameLineText sameText = [&index](SideLine x, SideLine y) {
         const LineIndex ltX = index(x), ltY = index(y);
-        return ltX == ltY || IdenticalText(ltX, ltY);
+        return ltX == ltY || IdenticalBytes(ltX, ltY);
     };
     std::vector<LineIndex> lines;
     std::vector<CompositeEntry> entries;

@@ -180,13 +180,12 @@ BaseAlignment keptLines(LineIndex nBase, LineIndex nSide) {
 }
 } // namespace
 
-void MergeEngine::UnpairUncountedChanges(const BaseAlignment& alignA, const BaseAlignment& alignB) {
-    TRACE_FUNCTION("MergeFrame::UnpairUncountedChanges(const BaseAlignment&,const BaseAlignment&)");
+void MergeEngine::UnpairUncountedChanges(const BaseAlignment& alignB) {
+    TRACE_FUNCTION("MergeFrame::UnpairUncountedChanges(const BaseAlignment&)");
     const LineIndex nA = lNumLines[FILE_A];
     for (LineIndex a = 1; a <= nA; ++a) {
         const LineIndex lt = ltLinePair[a];
-        if (lt != 0 && alignA.baseOfSide[a] != 0 && alignB.baseOfSide[lt - nA] == 0 &&
-            !sameBytes(pchLine[a], pchLine[lt]))
+        if (lt != 0 && alignB.baseOfSide[lt - nA] == 0 && !sameBytes(pchLine[a], pchLine[lt]))
             ltLinePair[a] = ltLinePair[lt] = 0;
     }
 }

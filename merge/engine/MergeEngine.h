@@ -99,12 +99,12 @@ class MergeEngine {
     // pWriteLine when the base cannot be opened or read or has more lines than a line index can
     // number; an empty base has no lines.
     bool CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& alignB);
-    // After matching file A with file B: unpairs each pair whose line file A left as the base has
-    // it and file B changed in bytes the comparison does not count (a carriage return, blanks it
-    // is told to ignore). The composite holds only file A's copy of a matched line, so the merge
-    // could not take file B's change; unpaired, both copies are in it and the decisions take file
-    // B's.
-    void UnpairUncountedChanges(const BaseAlignment& alignA, const BaseAlignment& alignB);
+    // After matching file A with file B: unpairs each pair whose two lines differ in bytes the
+    // comparison does not count (a carriage return, blanks it is told to ignore) where file B's
+    // line is not the base's. The composite holds only file A's copy of a matched line, so the
+    // merge could not take file B's change, nor show both changes as a conflict; unpaired, both
+    // copies are in it for the decisions to take or leave.
+    void UnpairUncountedChanges(const BaseAlignment& alignB);
 
     // --- Composite (merge/composite/CompositeConstruction.cpp) ---
     void Composite(LineIndex ltTopA, LineIndex ltBottomA, LineIndex ltTopB, LineIndex ltBottomB,

@@ -164,7 +164,7 @@ int MergeEngine::CreateTables() {
     }
 
     if (!baseFile.empty())
-        UnpairUncountedChanges(alignA, alignB);
+        UnpairUncountedChanges(alignB);
 
     // 9-12. Colour, compose (and pair the changed lines), measure.
     SetColours();

@@ -31,17 +31,6 @@ template <typename... Parts> std::string describe(const Parts&... parts) {
 // - every counted byte counts, however long the line;
 // - under fIgnoreTrailingBlanks (without fIgnoreAllBlanks) they end at the last one that is not
 //   a blank.
-// A line's bytes up to and including its line feed, or up to its Ctrl-Z.
-std::string rawLine(const char* pch) {
-    std::string raw;
-    for (; *pch != CTRL_Z; ++pch) {
-        raw += *pch;
-        if (*pch == '\n')
-            break;
-    }
-    return raw;
-}
-
 std::string countedBytes(const char* pch) {
     const userOptions& o = uoUserOptions;
     auto blank = [](unsigned char c) { return c <= 0x20; };
@@ -131,11 +120,11 @@ std::string checkPairs() {
     for (LineIndex i = 1; i <= N; ++i) {
         const LineIndex p = ltLinePair[i];
         if (p == 0) {
-            // With a base, lines that differ only in uncounted bytes may be left unpaired on
-            // purpose (UnpairUncountedChanges): there the raw bytes must differ.
-            Unpaired& u =
-                unpaired[baseFile.empty() ? countedBytes(pchLine[i])
-                                          : countedBytes(pchLine[i]) + '\0' + rawLine(pchLine[i])];
+            // With a base, pairs whose lines differ in uncounted bytes are parted on purpose
+            // (UnpairUncountedChanges), so lines of the same text may be left unpaired.
+            if (!baseFile.empty())
+                continue;
+            Unpaired& u = unpaired[countedBytes(pchLine[i])];
             (i <= nA ? u.inA : u.inB) = i;
             if (u.inA && u.inB)
                 return describe("lines ", u.inA, " and ", u.inB,

@@ -262,6 +262,9 @@ TEST_F(EngineTest, ChangesOfUncountedBytesAreChangesToo) {
         {"p\nq\nr\ns\n", "P\nq\nr\ns\n", "p\nq\nr\r\ns\n", "P\nq\nr\r\ns\n", 0, false},
         {"p\nq\nr\n", "p\nQ\nr\n", "p\nq\r\nr\n", "p\nQ\nq\r\nr\n", 1, false},
         {"p\nq\nr\ns\n", "p\nq\nr\nS\n", "p\n  q\nr\ns\n", "p\n  q\nr\nS\n", 0, true},
+        // Both changed one place alike but for such bytes: a conflict, not file A's version.
+        {"p\nq\nr\n", "p\nQ\nr\n", "p\nQ\r\nr\n", "p\nQ\nQ\r\nr\n", 1, false},
+        {"p\nq\nr\ns\n", "p\nq  \nr\ns\n", "p\nq\n r\ns\n", "p\nq  \nr\n r\ns\n", 1, true},
     };
     for (const auto& c : cases) {
         uoUserOptions.fIgnoreAllBlanks = c.ignoreAllBlanks ? 1 : 0;
