@@ -261,12 +261,14 @@ void Decider::blameEntry(const CompositeEntry& e, Blame& blamed) const {
               blamed);
 }
 
-// The first composite line before which the walk had reached item `item` (or gone past it).
+// The first composite line before which the walk had reached item `item` (or gone past it); the
+// line it stopped at when it had not reached the item yet (the composite may end before the
+// merge does).
 size_t Decider::firstReaching(int32_t item, size_t stoppedAt) const {
     const auto end = placeBefore_.begin() + static_cast<std::ptrdiff_t>(stoppedAt) + 1;
     const auto reached = std::partition_point(
         placeBefore_.begin(), end, [item](const MergePlace& p) { return p.item < item; });
-    return static_cast<size_t>(reached - placeBefore_.begin());
+    return std::min(static_cast<size_t>(reached - placeBefore_.begin()), stoppedAt);
 }
 
 size_t Decider::change(const Blame& blamed, size_t stoppedAt) {

@@ -201,6 +201,19 @@ TEST_F(EngineTest, BaseThatCannotBeUsedIsRefusedByName) {
     EXPECT_EQ(CheckTableInvariants(), "");
 }
 
+// The check of the decisions may have to change what lies past the composite's last line (the
+// merge goes on after it): it goes on from that last line. Repeated blank lines and braces, and a
+// carriage return that makes one blank line file A's own.
+TEST_F(EngineTest, MergeLongerThanTheCompositeIsCheckedFromItsEnd) {
+    uoUserOptions.fCaseSensitive = 1;
+    ASSERT_EQ(buildWithBase("\n{\n\n}\n}\nl5\n", "l5\n\r\n\n{\n\n", "\n\n"), 1);
+    EXPECT_EQ(CheckTableInvariants(), "");
+    EXPECT_GE(conflicts.count(), 1);
+    const std::string saved = savedBytes();
+    for (const char* added : {"l5\n", "\r\n", "{\n"})
+        EXPECT_NE(saved.find(added), std::string::npos) << added;
+}
+
 // Where the composite cannot show the merge, the place becomes a conflict rather than a merge
 // that loses or doubles a line: here the composite holds file A's line x before a stable line s
 // that the merge wants first.
