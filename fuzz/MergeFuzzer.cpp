@@ -19,7 +19,9 @@
 //   conflict;
 // - without a conflict, a text that the base and each side hold once (and no other line counts as
 //   the same text) is held once: not twice (both sides moved it to different places, and both
-//   moves were taken), not dropped.
+//   moves were taken), not dropped; and two such lines that one side put in the other order are in
+//   that side's order when the other side moved nothing (no side's move is dropped for the
+//   other's changes).
 #include "merge/composite/Conflicts.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/engine/UserOptions.h"
@@ -175,6 +177,57 @@ std::string Shown(const std::string& line) {
             c >= 0x20 && c < 0x7f ? std::string(1, static_cast<char>(c)) : "\\" + std::to_string(c);
     return shown;
 }
+std::map<std::string, size_t> Positions(const Lines& lines) {
+    std::map<std::string, size_t> at;
+    for (size_t i = 0; i < lines.size(); ++i)
+        at.emplace(lines[i], i);
+    return at;
+}
+
+// True when the side's lines that the base holds too are the base's in order, some left out:
+// the side moved nothing, it only added, deleted and changed lines.
+bool MovedNothing(const Lines& side, const Lines& base, const std::map<std::string, int>& inBase) {
+    size_t next = 0;
+    for (const std::string& line : side) {
+        if (CountOf(inBase, line) == 0)
+            continue;
+        while (next < base.size() && base[next] != line)
+            ++next;
+        if (next == base.size())
+            return false;
+        ++next;
+    }
+    return true;
+}
+
+// Lines held once in each file and in the merge: two of them that one side put in another order
+// are in that order when the other side moved nothing. (When both moved lines, each move taken
+// may well give an order neither side has: A moves y up past x, B moves x further up.)
+void CheckOrder(const Lines& once, const Lines& base, const Lines& a, const Lines& b,
+                const Lines& merged) {
+    constexpr size_t kMostPairs = 200; // lines, so that the pairs stay cheap to try
+    if (once.size() < 2 || once.size() > kMostPairs)
+        return;
+    const auto counts = Counts(base);
+    const bool stillA = MovedNothing(a, base, counts), stillB = MovedNothing(b, base, counts);
+    if (!stillA && !stillB)
+        return;
+    const auto inBase = Positions(base), inA = Positions(a), inB = Positions(b),
+               inMerge = Positions(merged);
+    for (const std::string& x : once) {
+        for (const std::string& y : once) {
+            const bool baseOrder = inBase.at(x) < inBase.at(y);
+            const bool orderA = inA.at(x) < inA.at(y), orderB = inB.at(x) < inB.at(y);
+            if (orderA == orderB || inBase.at(x) >= inBase.at(y) ||
+                !(orderA == baseOrder ? stillA : stillB))
+                continue;
+            const bool wanted = orderA == baseOrder ? orderB : orderA;
+            if ((inMerge.at(x) < inMerge.at(y)) != wanted)
+                Fail("\"" + Shown(x) + "\" and \"" + Shown(y) + "\": file " +
+                     (orderA == baseOrder ? "B" : "A") + "'s change of their order is lost");
+        }
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -227,6 +280,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         expect(a, "file B is the base");
 
     if (conflictCount == 0) {
+        Lines once;
         std::map<std::string, int> counted;
         for (const Lines* file : {&base, &a, &b})
             for (const std::string& line : *file)
@@ -239,7 +293,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (CountOf(inMerge, line) != 1)
                 Fail("\"" + Shown(line) + "\", once in each file, is held " +
                      std::to_string(CountOf(inMerge, line)) + " times");
+            once.push_back(line);
         }
+        CheckOrder(once, base, a, b, merged);
     }
 
     engine.ReleaseMemory();
