@@ -78,9 +78,9 @@ void SeparateCrossedMoves(BaseAlignment& alignA, BaseAlignment& alignB) {
                 markConflict(alignA, sA);
                 markConflict(alignB, sB);
             }
-        } else if (sA != 0 && alignB.sideOfBase[k] == 0) {
+        } else if (sA != 0 && alignB.sideOfBase[k] == 0 && alignA.movedUnique[sA]) {
             markConflict(alignA, sA); // moved by file A, neither kept nor moved by file B
-        } else if (sB != 0 && alignA.sideOfBase[k] == 0) {
+        } else if (sB != 0 && alignA.sideOfBase[k] == 0 && alignB.movedUnique[sB]) {
             markConflict(alignB, sB);
         }
     }

@@ -31,6 +31,9 @@ struct BaseAlignment {
     // [1..side lines]: the base line that a side line moved elsewhere is a copy of, else 0 (empty
     // when the side moved nothing).
     std::vector<LineIndex> movedFrom;
+    // [1..side lines]: a moved line whose text is once in the base and once in the side (empty
+    // with movedFrom).
+    std::vector<uint8_t> movedUnique;
     // [1..side lines]: the line's chunk is a conflict whatever else it holds (empty when none is).
     std::vector<uint8_t> mustConflict;
 };
@@ -73,7 +76,9 @@ using SameLineText = std::function<bool(SideLine x, SideLine y)>;
 // Moves that the chunks alone would merge wrongly, made conflicts: a block that both sides moved
 // to different places (the chunks would take it twice, once at each side's new place), and a block
 // one side moved that the other deleted or changed (the chunks would take the move and lose the
-// deletion). The moved copies are marked `mustConflict`. Linear.
+// deletion). The moved copies are marked `mustConflict`. The second rule holds for lines whose text
+// is once in the base and the side only: a repeated line that the pairing places elsewhere, next
+// to the other side's deletion of another copy, is no move. Linear.
 //
 // Example: base a m b c d, A = m a b c d (m moved up), B = a b c d m (m moved down): both copies
 // of m are conflicts, where the chunks would give m a b c d m.

@@ -219,7 +219,7 @@ TEST_F(EngineTest, MergeLongerThanTheCompositeIsCheckedFromItsEnd) {
 // that the merge wants first.
 TEST(DecideComposite, ACompositeThatCannotShowTheMergeGivesAConflict) {
     // Base: s; A: s x (x added after s); B: s. A's x stands before s in the composite given.
-    BaseAlignment alignA{{0, 1, 0}, {0, 1}, {}, {}}, alignB{{0, 1}, {0, 1}, {}, {}};
+    BaseAlignment alignA{{0, 1, 0}, {0, 1}, {}, {}, {}}, alignB{{0, 1}, {0, 1}, {}, {}, {}};
     auto sameText = [](SideLine x, SideLine y) { return x.side == y.side && x.n == y.n; };
     MergePlan plan = PlanMerge(alignA, alignB, sameText);
     ASSERT_EQ(plan.chunks.size(), 1u);
