@@ -9,9 +9,11 @@
 // conflict. Two changes touch (and conflict) unless a stable line stands between them, so a change
 // of base line 5 on one side and of base line 6 on the other is one conflict.
 //
-// Moved blocks need no rule of their own: a side that moved a block keeps none of its base lines at
+// A block that one side moved needs no rule of its own: that side keeps none of its base lines at
 // the old place and has new lines at the new place, so the old place takes the mover's (empty)
 // lines and the new place the mover's copy, while the other side left both places as they were.
+// When the other side moved the block too, or deleted it, the chunks alone would take it twice or
+// lose the deletion: SeparateCrossedMoves makes those places conflicts.
 //
 // Example (base line numbers in brackets): base p q r s, A = p Q r s (changed q), B = p q r S
 // (changed s). Stable: p, r. Chunks: [q] with A: Q, B: q -> take A; [s] with A: s, B: S -> take B.
@@ -70,7 +72,8 @@ struct SideLine {
     LineIndex n;
 };
 
-// Equality of two lines' texts, as the comparison sees it.
+// Equality of two lines' texts for the merge (the decisions compare bytes: a carriage return or a
+// blank that the comparison does not count still makes two lines differ).
 using SameLineText = std::function<bool(SideLine x, SideLine y)>;
 
 // Moves that the chunks alone would merge wrongly, made conflicts: a block that both sides moved
