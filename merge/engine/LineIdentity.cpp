@@ -85,6 +85,10 @@ bool IdenticalText(LineIndex x, LineIndex y) {
     }
 }
 
+bool IdenticalBytes(LineIndex x, LineIndex y) {
+    return sameRawLine(pchLine[x], pchLine[y]);
+}
+
 uint32_t TailDigest(LineIndex lt) {
     // A line of at most 512 bytes has no more counted ones. Outside the text block (a base file's
     // lines) and for the last line of a file, whose span is not known, its end is looked for, no

@@ -104,6 +104,12 @@ class MergeEngine {
     // pWriteLine when the base cannot be opened or read or has more lines than a line index can
     // number; an empty base has no lines.
     bool CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& alignB);
+    // After matching file A with file B: unpairs each pair whose two lines differ in bytes the
+    // comparison does not count (a carriage return, blanks it is told to ignore) where file B's
+    // line is not the base's. The composite holds only file A's copy of a matched line, so the
+    // merge could not take file B's change, nor show both changes as a conflict; unpaired, both
+    // copies are in it for the decisions to take or leave.
+    void UnpairUncountedChanges(const BaseAlignment& alignB);
 
     // --- Composite (merge/composite/CompositeConstruction.cpp) ---
     void Composite(LineIndex ltTopA, LineIndex ltBottomA, LineIndex ltTopB, LineIndex ltBottomB,
@@ -115,7 +121,8 @@ class MergeEngine {
     // After Composite: excludes the lines the merge of the two alignments leaves out, counts them
     // in lExcluded, records the conflicts (Conflicts.h) and gives the composite's title their
     // count.
-    void ApplyBaseDecisions(const BaseAlignment& alignA, const BaseAlignment& alignB);
+    // The alignments are changed on the way (DecideWithBase).
+    void ApplyBaseDecisions(BaseAlignment& alignA, BaseAlignment& alignB);
     // Records whether the composite has changes not yet saved: fCompositeChanged, the composite's
     // title ("Composite (EDITED)" or "Composite", with the count of open conflicts) and the title
     // line follow `changed`, whichever command changed or saved the composite.

@@ -163,6 +163,9 @@ int MergeEngine::CreateTables() {
         MatchDuplicates();
     }
 
+    if (!baseFile.empty())
+        UnpairUncountedChanges(alignB);
+
     // 9-12. Colour, compose (and pair the changed lines), measure.
     SetColours();
     lNumLines[COMPOSITE] = 0;

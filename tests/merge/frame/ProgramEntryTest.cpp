@@ -364,6 +364,21 @@ TEST_F(ProgramTest, BaseThatCannotBeReadEndsWithOne) {
     EXPECT_EQ(dialogsShown, 0);
 }
 
+// -auto whose save fails reports the failure and opens the window, and the program ends with 0
+// only once the merge is saved: left unsaved, 1, and nothing written.
+TEST_F(ProgramTest, AutoWhoseSaveFailsNeverEndsWithZero) {
+    const std::string base = writeFile("base.c", Lines({"p", "q", "r"}));
+    const std::string ours = writeFile("ours.c", Lines({"P", "q", "r"}));
+    const std::string theirs = writeFile("theirs.c", Lines({"p", "q", "R"}));
+    const std::string merged = (dir / "no-such-directory" / "merged.c").string();
+    answer = MsgAnswer::No;
+    EXPECT_EQ(run({"-auto", "-replace", "-base", base, "-out", merged, ours, theirs}), 1);
+    EXPECT_TRUE(ranEventLoop);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].text.find(merged), std::string::npos) << boxes[0].text;
+    EXPECT_FALSE(std::filesystem::exists(merged));
+}
+
 // A merge saved by -auto shows no window at all, the product window included.
 TEST_F(ProgramTest, AutoShowsNoProductWindow) {
     const std::string base = writeFile("base.c", Lines({"p", "q", "r"}));
