@@ -38,8 +38,8 @@ class MergeEngine {
     // then stays valid.
     void* ReallocMemory(void* address, std::size_t ulSize);
     // The out-of-memory box, for an action that needs more than can be had (also more lines than
-    // a line index can number).
-    void outOfMemory();
+    // a line index can number). A build on a thread of its own overrides it: it shows no box.
+    virtual void outOfMemory();
     // Bytes of the per-line tables that the last build allocated, the tables it releases again
     // before it ends included (the text block not). Grows with the lines of the two files: a
     // pair of small files costs little.

@@ -17,6 +17,7 @@
 #include "merge/views/TextCanvas.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QScrollBar>
 
@@ -285,6 +286,8 @@ void MergeFrame::resetView() {
     textCanvas->showFile(true);
     cursorCanvas->resetCursor(0);
     barCanvas->update();
+    // The bar's markers now, so that the bar is painted once, with them, before the view.
+    textCanvas->markVisibleLines();
     textCanvas->showInfoArea();
 }
 
@@ -400,6 +403,11 @@ void MergeFrame::tablesMade() {
     TRACE_TEXT("UM_TABLES_MADE lNumLines FILE_B " + std::to_string(lNumLines[FILE_B]));
     TRACE_TEXT("UM_TABLES_MADE lNumLines COMPOSITE " + std::to_string(lNumLines[COMPOSITE]));
     TRACE_TEXT("UM_TABLES_MADE ltViewTopLine " + std::to_string(ltViewTopLine));
+    // The new text of the information area asks for a new layout, of the frame's client and then
+    // of the frame: both are done now, before the comparison is painted, not after it as another
+    // paint.
+    QCoreApplication::sendPostedEvents(centralWidget(), QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
 }
 
 // A failed build: new names start the build again, Cancel ends the program.

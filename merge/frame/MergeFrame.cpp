@@ -5,6 +5,7 @@
 #include "merge/engine/ViewState.h"
 #include "merge/frame/DiskNotice.h"
 #include "merge/frame/DiskWatch.h"
+#include "merge/frame/StartupBuild.h"
 #include "merge/toolkit/Accelerators.h"
 #include "merge/toolkit/ColourCodes.h"
 #include "merge/toolkit/CommandIds.h"
@@ -179,12 +180,25 @@ void MergeFrame::showTitleLine() {
     setTitleLine();
 }
 
-void MergeFrame::start() {
+void MergeFrame::start(StartupBuild* early) {
     TRACE_FUNCTION("MergeFrame::start()");
     threeWay_ = !baseFile.empty();
     outName_ = files[COMPOSITE];
     setWaitPointer();
-    makeTables();
+    bool taken = false;
+    if (early && fsTableAction != TABLE_ACTION_CLOSING) {
+        // The files' state is taken first: a change after the early build read them shows
+        // either in the check of adopt() or, coming later, as a change to the state taken.
+        diskWatch->watch(files[FILE_A], files[FILE_B]);
+        taken = early->adopt(fShortcuts);
+    }
+    if (taken) {
+        // The outcome is told as MakeTables tells it.
+        diskNotice->showNotice(QString(), false);
+        postCommand(UM_TABLES_MADE);
+    } else {
+        makeTables();
+    }
     setTitleLine();
 }
 

@@ -37,6 +37,7 @@ class QLabel;
 class QMenu;
 class QTimer;
 class QWheelEvent;
+class StartupBuild;
 class TextCanvas;
 
 // A command id posted to the frame, delivered to MergeFrame::command after the running handler
@@ -62,8 +63,9 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     // Walks `arguments` (argument 0 is the program) and sets files, titles, fNoLogo and fReplace.
     // Returns -1 after a flag error (its box shown), else 1 + the number of file names.
     int processFlags(const std::vector<std::string>& arguments);
-    // Wait pointer, MakeTables, the title line of the file shown.
-    void start();
+    // Wait pointer, MakeTables, the title line of the file shown. The tables of `early`, a build
+    // started with the program, are taken in place of MakeTables when they are the comparison's.
+    void start(StartupBuild* early = nullptr);
 
     // --- Commands (Commands.cpp) ---
     // Handles command `id`; true only for Copy and a successful Paste. While the tables are not

@@ -232,6 +232,8 @@ void BarCanvas::MarkedRange::extend(uint32_t k) {
 
 // Walks only the lines in view. The top row's line is ltViewTopLine, which the views keep at
 // displayed position lViewTopRow, so the walk does not start from the first line of the file.
+// The text view calls this at the end of every paint: the bar is repainted only when its markers
+// are not those it shows, or every paint of the view would bring another paint of the bar.
 void BarCanvas::drawCursor(int firstViewLine, int lastViewLine) {
     TRACE_FUNCTION("BarCanvas::drawCursor(int,int)");
     markedA = markedB = {};
@@ -249,7 +251,8 @@ void BarCanvas::drawCursor(int firstViewLine, int lastViewLine) {
             }
         }
     }
-    QWidget::update();
+    if (markers() != paintedMarkers)
+        QWidget::update();
 }
 
 std::vector<BarCanvas::Graphic> BarCanvas::markers() const {
@@ -294,7 +297,8 @@ void BarCanvas::paintEvent(QPaintEvent*) {
     };
     for (const Graphic& g : gList)
         paint(g);
-    for (const Graphic& g : markers())
+    paintedMarkers = markers();
+    for (const Graphic& g : paintedMarkers)
         paint(g);
 }
 
