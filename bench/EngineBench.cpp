@@ -2,10 +2,12 @@
 // pairs of 65,000, 200,000 and 1,000,000 lines among them), and a pair of long SQL lines that
 // share their first 600 bytes, against peers run on the same files in the same process: GNU diff
 // (a separate process, as users run it), a plain read of both files, a plain read and line split,
-// and a read line by line into strings; and the same build with the files read rather than
-// mapped. The time per line shows how the build scales with the files. Prints the ratios after the
-// usual benchmark table. For the three-way sets, times the build of the two sides with their base
-// against the build of the same two sides alone.
+// and a read line by line into strings. The time per line shows how the build scales with the
+// files. Prints the ratios after the usual benchmark table. For the three-way sets, times the
+// build of the two sides with their base against the build of the same two sides alone. For pairs
+// with 1,400 changed lines, the matched blocks between them either all of one length or growing
+// from first to last, times the whole build and the composite's construction alone, and prints
+// the growing pair's times as multiples of the even pair's of the same size.
 //
 //   build-release/bench/engine_bench            all pairs
 //   build-release/bench/engine_bench --benchmark_filter=65k --benchmark_repetitions=5
@@ -38,6 +40,11 @@ std::vector<PairFiles>& pairFiles() {
     return files;
 }
 
+std::vector<PairFiles>& blockFiles() {
+    static std::vector<PairFiles> files;
+    return files;
+}
+
 std::vector<PairFiles>& mergeFiles() {
     static std::vector<PairFiles> files;
     return files;
@@ -61,13 +68,21 @@ void BM_CreateTables(benchmark::State& state, const PairFiles* pair) {
     baseFile.clear();
 }
 
-// The same build with both files read into memory rather than mapped (a read function set on the
-// streams turns the mapping off).
-void BM_CreateTablesRead(benchmark::State& state, const PairFiles* pair) {
-    InputFileStream::SetReadFunction(
-        [](int fd, void* buffer, unsigned long count) { return ::read(fd, buffer, count); });
-    BM_CreateTables(state, pair);
-    InputFileStream::SetReadFunction({});
+// The composite list alone, built again and again from the same tables.
+void BM_Composite(benchmark::State& state, const PairFiles* pair) {
+    MergeEngine engine;
+    files[FILE_A] = pair->a;
+    files[FILE_B] = pair->b;
+    if (engine.CreateTables() != 1) {
+        state.SkipWithError(pWriteLine);
+        return;
+    }
+    for (auto _ : state) {
+        lNumLines[COMPOSITE] = 0;
+        engine.Composite(1, lNumLines[FILE_A], lNumLines[FILE_A] + 1, lTotalLines, 0, 0);
+        benchmark::DoNotOptimize(ltLineNext[0]);
+    }
+    engine.ReleaseMemory();
 }
 
 // `diff a b`, its output discarded, as a child process.
@@ -157,9 +172,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
                 times[run.run_name.str()] = run.GetAdjustedRealTime();
     }
     void printRatios() const {
-        std::printf("\n%-16s %12s %12s %12s %12s %12s %12s %12s\n", "pair", "diff/tables",
-                    "tables/read", "tables/split", "tables/lines", "tables ms", "ns/line",
-                    "read-in ms");
+        std::printf("\n%-16s %12s %12s %12s %12s %12s %12s\n", "pair", "diff/tables", "tables/read",
+                    "tables/split", "tables/lines", "tables ms", "ns/line");
         for (const auto& pair : pairFiles()) {
             auto time = [&](const char* what) {
                 auto it = times.find(std::string(what) + "/" + pair.name);
@@ -168,10 +182,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
             double tables = time("CreateTables");
             if (tables == 0)
                 continue;
-            std::printf("%-16s %12.2f %12.2f %12.2f %12.2f %12.3f %12.1f %12.3f\n",
-                        pair.name.c_str(), time("GnuDiff") / tables, tables / time("PlainRead"),
+            std::printf("%-16s %12.2f %12.2f %12.2f %12.2f %12.3f %12.1f\n", pair.name.c_str(),
+                        time("GnuDiff") / tables, tables / time("PlainRead"),
                         tables / time("LineSplit"), tables / time("LineRead"), tables,
-                        tables * 1e6 / pair.lines, time("CreateTablesRead"));
+                        tables * 1e6 / pair.lines);
+        }
+        std::printf("\n%-20s %12s %12s %12s %12s\n", "growing blocks", "tables ms", "composite ms",
+                    "tables/even", "compos./even");
+        for (const auto& pair : blockFiles()) {
+            if (pair.name.rfind("growing-", 0) != 0)
+                continue;
+            const std::string even = "even-" + pair.name.substr(std::string("growing-").size());
+            auto time = [&](const std::string& what, const std::string& name) {
+                auto it = times.find(what + "/" + name);
+                return it == times.end() ? 0.0 : it->second;
+            };
+            std::printf("%-20s %12.3f %12.3f %12.2f %12.2f\n", pair.name.c_str(),
+                        time("CreateTables", pair.name), time("Composite", pair.name),
+                        time("CreateTables", pair.name) / time("CreateTables", even),
+                        time("Composite", pair.name) / time("Composite", even));
         }
         std::printf("\n%-16s %12s %12s %12s\n", "merge", "two-way ms", "three-way ms", "three/two");
         for (const auto& set : mergeFiles()) {
@@ -207,6 +236,16 @@ int main(int argc, char** argv) {
                     static_cast<double>(pair.a.size() + pair.b.size()) / 1e6);
         pairFiles().push_back(written);
     }
+    for (int lines : {200000, 1000000, 2000000})
+        for (bool growing : {false, true}) {
+            const FilePair pair = ChangedLinesPair(lines, 1400, growing);
+            PairFiles written{pair.name, (dir / (pair.name + ".a")).string(),
+                              (dir / (pair.name + ".b")).string(), "",
+                              CountLines(pair.a) + CountLines(pair.b)};
+            writeFile(written.a, pair.a);
+            writeFile(written.b, pair.b);
+            blockFiles().push_back(written);
+        }
     for (const auto& set : ThreeWayFileSets()) {
         PairFiles written{set.name, (dir / (set.name + ".a")).string(),
                           (dir / (set.name + ".b")).string(),
@@ -233,9 +272,6 @@ int main(int argc, char** argv) {
     for (const auto& pair : pairFiles()) {
         benchmark::RegisterBenchmark(("CreateTables/" + pair.name).c_str(), BM_CreateTables, &pair)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("CreateTablesRead/" + pair.name).c_str(), BM_CreateTablesRead,
-                                     &pair)
-            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("GnuDiff/" + pair.name).c_str(), BM_GnuDiff, &pair)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("PlainRead/" + pair.name).c_str(), BM_PlainRead, &pair)
@@ -243,6 +279,12 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("LineSplit/" + pair.name).c_str(), BM_LineSplit, &pair)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("LineRead/" + pair.name).c_str(), BM_LineRead, &pair)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const auto& pair : blockFiles()) {
+        benchmark::RegisterBenchmark(("CreateTables/" + pair.name).c_str(), BM_CreateTables, &pair)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Composite/" + pair.name).c_str(), BM_Composite, &pair)
             ->Unit(benchmark::kMillisecond);
     }
     RatioReporter reporter;

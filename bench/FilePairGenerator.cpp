@@ -273,6 +273,26 @@ FilePair SqlInsertPair(int lines) {
     return {"sql-" + std::to_string(lines / 1000) + "k", a, EditedCopy(a, 99)};
 }
 
+FilePair ChangedLinesPair(int lines, int changes, bool growing) {
+    const std::string a = SourceLikeFile(lines / 2, 31u + static_cast<uint32_t>(lines));
+    std::vector<std::string> b = splitLines(a);
+    const double n = static_cast<double>(b.size());
+    // The k-th changed line (k from 1) follows the k-th block; the blocks take what the changed
+    // lines leave, either in equal parts or in parts proportional to k.
+    const double blocks = n - changes;
+    const double weights = growing ? double(changes) * (changes + 1) / 2 : changes;
+    double at = 0;
+    for (int k = 1; k <= changes; ++k) {
+        at += blocks * (growing ? k : 1) / weights;
+        const auto line = static_cast<size_t>(at) + static_cast<size_t>(k) - 1;
+        if (line < b.size())
+            b[line] += " // changed";
+    }
+    const std::string total = lines >= 1000000 ? std::to_string(lines / 1000000) + "M"
+                                               : std::to_string(lines / 1000) + "k";
+    return {(growing ? "growing-changes-" : "even-changes-") + total, a, joinLines(b)};
+}
+
 std::vector<FileSet> ThreeWayFileSets() {
     std::vector<FileSet> sets;
     for (int total : {2000, 20000, 65000}) {

@@ -32,6 +32,13 @@ std::vector<FilePair> StandardFilePairs(int mostLines = 2000000);
 // Every line shares the part of it that a line's hash reads with every other line.
 FilePair SqlInsertPair(int lines);
 
+// A pair of about `lines` lines in total whose file B is file A with `changes` lines changed (each
+// one given a comment at its end), nothing else: the matched blocks between the changed lines are
+// all of one length when `growing` is false; when it is true they grow from the first to the last,
+// the k-th about k times as long as the first, so that the longest block of every stretch of the
+// files lies at its end. Named "even-changes-2M", "growing-changes-2M" and so on.
+FilePair ChangedLinesPair(int lines, int changes, bool growing);
+
 // Three versions of one file for a merge: the base, and two sides each edited from it by
 // EditedCopy with its own seed.
 struct FileSet {

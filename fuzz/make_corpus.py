@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the comparison fuzzer to fuzz/corpus (see ComparisonFuzzer.cpp for
 the input encoding: option bits, tab width, file A, "<<B>>", file B, then "<<B>>" and the steps on
-the composite)."""
+the composite), and that of the merge fuzzer to fuzz/merge-corpus (MergeFuzzer.cpp: option bits,
+the base, "<<B>>", file A, "<<B>>", file B)."""
 import os
 
 LEADING, TRAILING, ALL, CASE, INTERLEAVE, LEADING_2 = 0x01, 0x02, 0x04, 0x08, 0x10, 0x20
@@ -127,9 +128,48 @@ SEEDS = {
         step(UNDO), step(UNDO), step(REDO)),
 }
 
+NULL_BASE = 0x20  # merge fuzzer: the base is /dev/null (NULL_A, NULL_B as above)
+
+
+def merge_seed(options, base, a, b):
+    return bytes([options]) + base + b"<<B>>" + a + b"<<B>>" + b
+
+
+ABC = lines(b"a", b"b", b"m1", b"m2", b"c", b"d", b"e", b"f", b"g", b"h")
+MERGE_SEEDS = {
+    "apart": merge_seed(0, ABC, ABC.replace(b"a\n", b"A\n"), ABC.replace(b"h\n", b"H\n")),
+    "same-place": merge_seed(0, ABC, ABC.replace(b"c\n", b"C1\n"), ABC.replace(b"c\n", b"C2\n")),
+    "both-moved-apart": merge_seed(0, lines(*b"a b c m1 m2 d e f g h i j".split()),
+                                   lines(*b"m1 m2 a b c d e f g h i j".split()),
+                                   lines(*b"a b c d e f g h i j m1 m2".split())),
+    "both-moved-near": merge_seed(0, lines(*b"a b m1 m2 c d e f g h i j".split()),
+                                  lines(*b"a b c d e f g m1 m2 h i j".split()),
+                                  lines(*b"a b c d e f m1 m2 g h i j".split())),
+    "both-moved-other-way": merge_seed(0, lines(*b"a b c d e m1 m2 m3 z".split()),
+                                       lines(*b"a b c m1 m2 m3 d e z".split()),
+                                       lines(*b"a m1 m2 m3 b c d e z".split())),
+    "moved-and-deleted": merge_seed(0, lines(*b"a b m1 m2 c d e f g".split()),
+                                    lines(*b"a b c d e f m1 m2 g".split()),
+                                    lines(*b"a b c d e f g".split())),
+    "crlf-side": merge_seed(0, ABC, ABC, ABC.replace(b"\n", b"\r\n")),
+    "blanks-ignored": merge_seed(ALL | TRAILING, ABC, ABC.replace(b"c\n", b"c  \n"),
+                                 ABC.replace(b"d\n", b" d\n")),
+    "no-final-line-end": merge_seed(0, b"p\nq\nr", b"p\nq\nr\n", b"P\nq\nr"),
+    "empty-base": merge_seed(0, b"", lines(b"p", b"x", b"r"), lines(b"p", b"y", b"r")),
+    "dev-null-base": merge_seed(NULL_BASE, b"", lines(b"p", b"q"), lines(b"p", b"q")),
+    "binary-base": merge_seed(0, b"\0\x01\xff\n\0p\nq\n", lines(b"p", b"q"), lines(b"p", b"r")),
+    "repeated-lines": merge_seed(INTERLEAVE, lines(b"{", b"a", b"}", b"", b"{", b"b", b"}"),
+                                 lines(b"{", b"a", b"}", b"", b"{", b"B", b"}"),
+                                 lines(b"{", b"a", b"}", b"", b"", b"{", b"b", b"}", b"}")),
+    "long-lines": merge_seed(0, lines(b"p", b"x" * 600, b"q"), lines(b"p", b"x" * 600, b"Q"),
+                             lines(b"P", b"x" * 599 + b"y", b"q")),
+}
+
 if __name__ == "__main__":
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
-    os.makedirs(out, exist_ok=True)
-    for name, data in SEEDS.items():
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(data)
+    here = os.path.dirname(os.path.abspath(__file__))
+    for folder, seeds in (("corpus", SEEDS), ("merge-corpus", MERGE_SEEDS)):
+        out = os.path.join(here, folder)
+        os.makedirs(out, exist_ok=True)
+        for name, data in seeds.items():
+            with open(os.path.join(out, name), "wb") as f:
+                f.write(data)

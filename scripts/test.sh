@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test, then
-# fuzzes the comparison for a minute (scripts/fuzz.sh; VX_FUZZ_SECONDS changes the time, 0 skips it).
+# fuzzes the comparison and the three-way merge for a minute (scripts/fuzz.sh; VX_FUZZ_SECONDS
+# changes the time, 0 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-deps.sh --tests

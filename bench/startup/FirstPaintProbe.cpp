@@ -3,6 +3,7 @@
 #include "bench/startup/LastPaint.h"
 #include "merge/engine/LineTables.h"
 #include "merge/frame/ProgramEntry.h"
+#include "merge/frame/StartupBuild.h"
 #include "merge/toolkit/QtMessageBox.h"
 
 #include <QApplication>
@@ -11,13 +12,15 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    // As vxmerge does: Qt sees only the program's name.
+    // As vxmerge does: the comparison is built while Qt starts, and Qt sees only the program's
+    // name.
+    std::vector<std::string> arguments(argv, argv + argc);
+    StartupBuild early(arguments);
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
     InstallQtMessageBoxes();
     LastPaint probe([](QObject* watched) { return fTablesValid && watched->isWidgetType(); });
-    std::vector<std::string> arguments(argv, argv + argc);
-    RunMergeProgram(arguments);
+    RunMergeProgram(arguments, &early);
     return 1; // the comparison was never painted
 }

@@ -5,7 +5,7 @@
 // the time of their last paint (LastPaint.h); each figure is the median of the repetitions.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build-release/bench/startup/startup_bench
-//   (add --benchmark_repetitions=9 for medians)
+//   (add --benchmark_repetitions=7 for medians)
 #include "bench/FilePairGenerator.h"
 
 #include <benchmark/benchmark.h>

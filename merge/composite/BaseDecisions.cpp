@@ -261,12 +261,14 @@ void Decider::blameEntry(const CompositeEntry& e, Blame& blamed) const {
               blamed);
 }
 
-// The first composite line before which the walk had reached item `item` (or gone past it).
+// The first composite line before which the walk had reached item `item` (or gone past it); the
+// line it stopped at when it had not reached the item yet (the composite may end before the
+// merge does).
 size_t Decider::firstReaching(int32_t item, size_t stoppedAt) const {
     const auto end = placeBefore_.begin() + static_cast<std::ptrdiff_t>(stoppedAt) + 1;
     const auto reached = std::partition_point(
         placeBefore_.begin(), end, [item](const MergePlace& p) { return p.item < item; });
-    return static_cast<size_t>(reached - placeBefore_.begin());
+    return std::min(static_cast<size_t>(reached - placeBefore_.begin()), stoppedAt);
 }
 
 size_t Decider::change(const Blame& blamed, size_t stoppedAt) {
@@ -358,18 +360,90 @@ std::vector<Decision> DecideComposite(MergePlan& plan, const std::vector<Composi
     return decisions;
 }
 
+namespace {
+// The base lines that a line of the merge's item spans: a chunk's base lines (none for a chunk
+// that only adds lines: then last < first), or the stable line.
+struct BaseSpan {
+    LineIndex first, last;
+};
+
+BaseSpan spanOf(const MergePlan& plan, int32_t chunk, LineIndex stable) {
+    if (chunk >= 0)
+        return {plan.chunks[chunk].baseFirst, plan.chunks[chunk].baseEnd - 1};
+    return {stable, stable};
+}
+
+bool isConflict(const MergePlan& plan, int32_t chunk) {
+    return chunk >= 0 && plan.chunks[chunk].outcome == ChunkOutcome::Conflict;
+}
+
+void unkeep(BaseAlignment& align, LineIndex k) {
+    if (const LineIndex s = align.sideOfBase[k]; s != 0) {
+        align.baseOfSide[s] = 0;
+        align.sideOfBase[k] = 0;
+    }
+}
+} // namespace
+
+std::vector<Decision> DecideWithBase(BaseAlignment& alignA, BaseAlignment& alignB,
+                                     const std::vector<CompositeEntry>& composite,
+                                     const SameLineText& sameText) {
+    constexpr int kRounds = 8;
+    const auto nBase = static_cast<LineIndex>(alignA.sideOfBase.size()) - 1;
+    for (int round = 0;; ++round) {
+        MergePlan plan = PlanMerge(alignA, alignB, sameText);
+        std::vector<Decision> decisions = DecideComposite(plan, composite, sameText);
+        // By base line: +1 where a span to join starts, -1 after it ends.
+        std::vector<int32_t> spanEdges;
+        std::vector<size_t> across; // the matched lines that stand for two places
+        for (size_t i = 0; i < composite.size(); ++i) {
+            const CompositeEntry& e = composite[i];
+            if (e.a == 0 || e.b == 0)
+                continue;
+            const int32_t ca = plan.chunkOfA[e.a], cb = plan.chunkOfB[e.b];
+            if ((ca >= 0 && ca == cb) || (!isConflict(plan, ca) && !isConflict(plan, cb)))
+                continue;
+            const BaseSpan x = spanOf(plan, ca, plan.stableOfA[e.a]);
+            const BaseSpan y = spanOf(plan, cb, plan.stableOfB[e.b]);
+            const LineIndex first = std::min(x.first, y.first), last = std::max(x.last, y.last);
+            if (last < first)
+                continue;
+            if (spanEdges.empty())
+                spanEdges.assign(static_cast<size_t>(nBase) + 2, 0);
+            ++spanEdges[first];
+            --spanEdges[last + 1];
+            across.push_back(i);
+        }
+        if (across.empty())
+            return decisions;
+        if (round == kRounds) {
+            for (size_t i : across)
+                decisions[i] = Decision::Conflict;
+            return decisions;
+        }
+        int32_t open = 0;
+        for (LineIndex k = 1; k <= nBase; ++k) {
+            open += spanEdges[k];
+            if (open > 0) {
+                unkeep(alignA, k);
+                unkeep(alignB, k);
+            }
+        }
+    }
+}
+
 // The composite's lines as the merge sees them: a line of file A stands for itself and, placed as
 // matched, for its partner; a moved line of either file only for itself.
-void MergeEngine::ApplyBaseDecisions(const BaseAlignment& alignA, const BaseAlignment& alignB) {
-    TRACE_FUNCTION("MergeFrame::ApplyBaseDecisions(const BaseAlignment&,const BaseAlignment&)");
+void MergeEngine::ApplyBaseDecisions(BaseAlignment& alignA, BaseAlignment& alignB) {
+    TRACE_FUNCTION("MergeFrame::ApplyBaseDecisions(BaseAlignment&,BaseAlignment&)");
     const LineIndex nA = lNumLines[FILE_A];
     auto index = [nA](SideLine line) { return line.side == FILE_A ? line.n : nA + line.n; };
+    // The merge is of bytes: lines the comparison counts as the same (a carriage return, blanks it
+    // ignores) are different lines to it, so that neither side's version is lost.
     const SameLineText sameText = [&index](SideLine x, SideLine y) {
         const LineIndex ltX = index(x), ltY = index(y);
-        return ltX == ltY || IdenticalText(ltX, ltY);
+        return ltX == ltY || IdenticalBytes(ltX, ltY);
     };
-    MergePlan plan = PlanMerge(alignA, alignB, sameText);
-
     std::vector<LineIndex> lines;
     std::vector<CompositeEntry> entries;
     for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt]) {
@@ -381,7 +455,7 @@ void MergeEngine::ApplyBaseDecisions(const BaseAlignment& alignA, const BaseAlig
         else
             entries.push_back({lt, 0});
     }
-    const std::vector<Decision> decisions = DecideComposite(plan, entries, sameText);
+    const std::vector<Decision> decisions = DecideWithBase(alignA, alignB, entries, sameText);
 
     // Conflict lines next to each other make one conflict; a line left out does not part them.
     conflicts.start(lTotalLines);

@@ -32,3 +32,17 @@ enum class Decision : uint8_t { Include, Exclude, Conflict };
 // walks in all, then every changed chunk is made a conflict at once.
 std::vector<Decision> DecideComposite(MergePlan& plan, const std::vector<CompositeEntry>& composite,
                                       const SameLineText& sameText);
+
+// The decisions for `composite` by the merge of file A and file B with their base: PlanMerge and
+// DecideComposite, until no conflict hides behind a matched line. A line of file A matched with a
+// line of file B stands for both; when the two stand at different places of the merge and one of
+// them is inside a conflict, the composite shows that line once, at one place, and the conflict
+// may show nothing at all (both sides moved a block to different places, and the comparison of the
+// two sides matched the block and saw the lines between its two places moved). So the base lines
+// from the one place to the other stop being kept by either side, and the merge is planned again:
+// the conflict then holds both places, and the lines between them, which the composite has twice,
+// are its lines. Linear in the lines per round; after some rounds such a matched line is a
+// conflict itself.
+std::vector<Decision> DecideWithBase(BaseAlignment& alignA, BaseAlignment& alignB,
+                                     const std::vector<CompositeEntry>& composite,
+                                     const SameLineText& sameText);

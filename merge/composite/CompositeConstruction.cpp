@@ -8,51 +8,129 @@
 #include "merge/toolkit/StringTable.h"
 #include "merge/toolkit/Trace.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace {
 constexpr int STR_WARNING = 113;
 constexpr int STR_REBUILD_QUESTION = 110;
 
+// The matched blocks of the lines to place, in file A's order, with a tree of the longest block
+// over every stretch of them. A block's length stays in the tree until the block is taken out:
+// then it counts as 0.
+class BlockTree {
+  public:
+    // The blocks among A lines ltTopA to ltBottomA paired with B lines ltTopB to ltBottomB: runs
+    // of consecutive A lines of one foreground role paired with consecutive B lines.
+    BlockTree(LineIndex ltTopA, LineIndex ltBottomA, LineIndex ltTopB, LineIndex ltBottomB) {
+        // Counted first, so that the tables take no more room than the blocks need.
+        size_t blocks = 0;
+        forEachBlockLine(ltTopA, ltBottomA, ltTopB, ltBottomB,
+                         [&](LineIndex, bool begins) { blocks += begins; });
+        leaves = std::bit_ceil(std::max<size_t>(blocks, 1));
+        tree.assign(2 * leaves, 0);
+        starts.reserve(blocks);
+        forEachBlockLine(ltTopA, ltBottomA, ltTopB, ltBottomB, [&](LineIndex i, bool first) {
+            if (first)
+                starts.push_back(i);
+            ++tree[leaves + starts.size() - 1];
+        });
+        for (size_t n = leaves - 1; n > 0; --n)
+            tree[n] = std::max(tree[2 * n], tree[2 * n + 1]);
+    }
+
+    int32_t count() const { return static_cast<int32_t>(starts.size()); }
+    LineIndex start(int32_t k) const { return starts[k]; }
+    int32_t length(int32_t k) const { return tree[leaves + static_cast<size_t>(k)]; }
+
+    void remove(int32_t k) {
+        size_t n = leaves + static_cast<size_t>(k);
+        tree[n] = 0;
+        for (n /= 2; n > 0; n /= 2)
+            tree[n] = std::max(tree[2 * n], tree[2 * n + 1]);
+    }
+
+    // The length of the longest block from block lo to block hi; 0 when there is none.
+    int32_t longest(int32_t lo, int32_t hi) const {
+        int32_t most = 0;
+        size_t l = leaves + static_cast<size_t>(lo), h = leaves + static_cast<size_t>(hi) + 1;
+        for (; l < h; l /= 2, h /= 2) {
+            if (l & 1)
+                most = std::max(most, tree[l++]);
+            if (h & 1)
+                most = std::max(most, tree[--h]);
+        }
+        return most;
+    }
+
+    // The first (or last) block from lo to hi at least `length` long; -1 when there is none.
+    int32_t first(int32_t lo, int32_t hi, int32_t length) const {
+        return find(1, 0, static_cast<int64_t>(leaves) - 1, lo, hi, length, false);
+    }
+    int32_t last(int32_t lo, int32_t hi, int32_t length) const {
+        return find(1, 0, static_cast<int64_t>(leaves) - 1, lo, hi, length, true);
+    }
+
+    // The first block from lo to hi that starts at line lt or after it; hi + 1 when there is none.
+    int32_t firstFrom(int32_t lo, int32_t hi, int64_t lt) const {
+        auto it = std::partition_point(starts.begin() + lo, starts.begin() + hi + 1,
+                                       [lt](LineIndex s) { return s < lt; });
+        return static_cast<int32_t>(it - starts.begin());
+    }
+
+  private:
+    // Calls line(i, first) for each A line i of a block, in order; `first` when i begins one.
+    template <typename Line>
+    static void forEachBlockLine(LineIndex ltTopA, LineIndex ltBottomA, LineIndex ltTopB,
+                                 LineIndex ltBottomB, Line line) {
+        LineIndex prevPair = -1; // partner of line i - 1 when it is in a block
+        for (LineIndex i = ltTopA; i <= ltBottomA; ++i) {
+            const LineIndex p = ltLinePair[i];
+            if (p < ltTopB || p > ltBottomB) {
+                prevPair = -1;
+                continue;
+            }
+            line(i, prevPair < 0 || p != prevPair + 1 || usLineCol[i] != usLineCol[i - 1]);
+            prevPair = p;
+        }
+    }
+
+    // Searches node n, which holds blocks nodeLo to nodeHi, from its low end or its high end.
+    int32_t find(size_t n, int64_t nodeLo, int64_t nodeHi, int32_t lo, int32_t hi, int32_t length,
+                 bool fromHigh) const {
+        if (nodeHi < lo || nodeLo > hi || tree[n] < length)
+            return -1;
+        if (nodeLo == nodeHi)
+            return static_cast<int32_t>(nodeLo);
+        const int64_t mid = nodeLo + (nodeHi - nodeLo) / 2;
+        if (fromHigh) {
+            const int32_t k = find(2 * n + 1, mid + 1, nodeHi, lo, hi, length, true);
+            return k >= 0 ? k : find(2 * n, nodeLo, mid, lo, hi, length, true);
+        }
+        const int32_t k = find(2 * n, nodeLo, mid, lo, hi, length, false);
+        return k >= 0 ? k : find(2 * n + 1, mid + 1, nodeHi, lo, hi, length, false);
+    }
+
+    std::vector<LineIndex> starts; // first A line of each block
+    size_t leaves = 1;             // a power of two, at least the number of blocks
+    std::vector<int32_t> tree;     // node n holds the longest of nodes 2n and 2n + 1; leaves last
+};
+
+// Lines ltTopA to ltBottomA of file A and ltTopB to ltBottomB of file B, to be placed after
+// ltPrecLine and before ltFolLine; blocks lo to hi are the blocks among these A lines.
 struct Range {
     LineIndex ltTopA, ltBottomA, ltTopB, ltBottomB, ltPrecLine, ltFolLine;
-    size_t firstBlock, endBlock; // the matched blocks whose A lines lie in the range
-};
+    int32_t lo, hi;
 
-// A run of A lines of one colour whose partners follow each other in B: a matched block.
-struct Block {
-    LineIndex start;
-    int32_t length;
-};
-
-// The runs the search for the longest run finds in the whole range, in A order, when each is a
-// matched block: its lines' partners follow each other, and a run that goes on from the line
-// before goes on from the run's own last line. False otherwise.
-//
-// Then every later range holds each block whole or not at all: a range's bounds lie next to a
-// placed block in both files, and another block's lines, which follow each other in both files,
-// lie on one side of it. Neighbouring blocks differ in colour (a run that goes on would have been
-// one block), and an unpaired line's colour is none of theirs, so that in every range the search
-// finds exactly the blocks that lie in it, each at its first line, and the longest of them (the
-// nearest the middle of equally long ones, the first of equally near ones) is the longest of
-// those blocks, found without reading their lines.
-bool matchedBlocks(const Range& r, std::vector<Block>& blocks) {
-    for (LineIndex i = r.ltTopA; i <= r.ltBottomA; ++i) {
-        const LineIndex p = ltLinePair[i];
-        if (p < r.ltTopB || p > r.ltBottomB)
-            continue;
-        if (i == r.ltTopA || usLineCol[i] != usLineCol[i - 1]) {
-            blocks.push_back({i, 1});
-            continue;
-        }
-        Block& block = blocks.back();
-        if (block.start + block.length != i || p != ltLinePair[i - 1] + 1)
-            return false;
-        ++block.length;
+    // Whether block k (whose A lines are in the range) has its partners in the range too.
+    bool holds(const BlockTree& blocks, int32_t k) const {
+        const LineIndex p = ltLinePair[blocks.start(k)];
+        return p >= ltTopB && p <= ltBottomB;
     }
-    return true;
-}
+};
 
 // Distance of a run's middle from the middle of the range, in both files together (doubled).
 int64_t distanceFromMiddle(const Range& r, LineIndex start, int32_t length) {
@@ -61,15 +139,58 @@ int64_t distanceFromMiddle(const Range& r, LineIndex start, int32_t length) {
         std::llabs(int64_t{r.ltTopB} + r.ltBottomB - 2 * int64_t{ltLinePair[start]} - length);
     return inA + inB;
 }
+
+// Of the range's blocks `length` long (the longest there are), the one whose middle lies nearest
+// the range's middle, in both files together; on equal distance the first in file A. Blocks whose
+// partners lie outside the range are taken out of the tree on the way. -1 when none is left.
+//
+// The blocks are visited outwards from the range's middle in file A, nearest in A first: a block
+// further out in A than the best distance found so far cannot be nearer in both files together,
+// and neither can any block beyond it.
+int32_t nearestToMiddle(const Range& r, BlockTree& blocks, int32_t length) {
+    const int64_t middleA = int64_t{r.ltTopA} + r.ltBottomA - length; // twice a middle start
+    auto inA = [&](int32_t k) { return std::llabs(middleA - 2 * int64_t{blocks.start(k)}); };
+    const int32_t split = blocks.firstFrom(r.lo, r.hi, (middleA + 1) / 2);
+    int32_t up = blocks.first(split, r.hi, length);
+    int32_t down = split > r.lo ? blocks.last(r.lo, split - 1, length) : -1;
+    int32_t best = -1;
+    int64_t bestDistance = std::numeric_limits<int64_t>::max();
+    while (up >= 0 || down >= 0) {
+        const bool takeUp = down < 0 || (up >= 0 && inA(up) <= inA(down));
+        const int32_t k = takeUp ? up : down;
+        if (inA(k) > bestDistance)
+            break;
+        if (!r.holds(blocks, k)) {
+            blocks.remove(k);
+        } else {
+            const int64_t distance = distanceFromMiddle(r, blocks.start(k), length);
+            if (distance < bestDistance || (distance == bestDistance && k < best)) {
+                best = k;
+                bestDistance = distance;
+            }
+        }
+        if (takeUp)
+            up = k < r.hi ? blocks.first(k + 1, r.hi, length) : -1;
+        else
+            down = k > r.lo ? blocks.last(r.lo, k - 1, length) : -1;
+    }
+    return best;
+}
 } // namespace
 
-// Places every line of the range between ltPrecLine and ltFolLine: the longest run of matched
-// lines whose partners lie inside the range (on equal length, the one nearest the middle), then
-// the part before it and the part after it in the same way. A range without such a run holds
-// only unique lines and moved blocks, which are appended in file order.
+// Places every line of the range between ltPrecLine and ltFolLine: the longest matched block
+// whose partners lie inside the range (on equal length, the one nearest the middle, and of those
+// the first), then the part before it and the part after it in the same way. A range without
+// such a block holds only unique lines and moved blocks, which are appended in file order. The
+// range's ends must not cut a matched block (whole files do not).
 //
-// Example: A = a b c d, B = c d a b. Runs (a b) and (c d) tie; (a b) is placed. The part
+// Example: A = a b c d, B = c d a b. Blocks (a b) and (c d) tie; (a b) is placed. The part
 // before it holds B's c d, the part after it A's c d: the composite is c d (B), a b, c d (A).
+//
+// Every part's A lines are a stretch of the blocks in file A's order, so a tree over the blocks
+// built once finds each part's longest block without a walk over its lines. Blocks of the stretch
+// whose partners fall outside the part (moved against the blocks placed so far) stay in the tree
+// until a search meets them; then they are taken out for good: no later part can hold them.
 //
 // The ranges still to place are kept on a stack of our own rather than by recursion: nested
 // blocks can be tens of thousands deep. The order in which independent ranges are placed does
@@ -80,55 +201,28 @@ void MergeEngine::Composite(LineIndex ltTopA, LineIndex ltBottomA, LineIndex ltT
     // A new composite list: the history and the conflicts of the old one mean nothing for it.
     undoHistory.clear();
     conflicts.clear();
-    const Range whole{ltTopA, ltBottomA, ltTopB, ltBottomB, ltPrecLine, ltFolLine, 0, 0};
-    std::vector<Block> blocks;
-    const bool byBlocks = fShortcuts && matchedBlocks(whole, blocks);
-    std::vector<Range> pending{whole};
-    pending.back().endBlock = blocks.size();
+    BlockTree blocks(ltTopA, ltBottomA, ltTopB, ltBottomB);
+    std::vector<Range> pending{
+        {ltTopA, ltBottomA, ltTopB, ltBottomB, ltPrecLine, ltFolLine, 0, blocks.count() - 1}};
     while (!pending.empty()) {
         const Range r = pending.back();
         pending.pop_back();
 
-        // 1. The longest run.
-        int32_t lMaxBlockLength = 0, lCurBlockLength = 0;
-        LineIndex ltMaxBlockStart = 0, ltCurBlockStart = 0;
-        size_t maxBlock = r.firstBlock; // its index in `blocks`
-        for (size_t b = r.firstBlock; byBlocks && b < r.endBlock; ++b) {
-            const LineIndex p = ltLinePair[blocks[b].start];
-            if (p < r.ltTopB || p > r.ltBottomB)
-                continue;
-            const int32_t length = blocks[b].length;
-            if (length > lMaxBlockLength ||
-                (length == lMaxBlockLength && distanceFromMiddle(r, blocks[b].start, length) <
-                                                  distanceFromMiddle(r, ltMaxBlockStart, length))) {
-                lMaxBlockLength = length;
-                ltMaxBlockStart = blocks[b].start;
-                maxBlock = b;
-            }
-        }
-        for (LineIndex i = r.ltTopA; !byBlocks && i <= r.ltBottomA; ++i) {
-            const LineIndex p = ltLinePair[i];
-            if (p < r.ltTopB || p > r.ltBottomB)
-                continue;
-            if (i == r.ltTopA || usLineCol[i] != usLineCol[i - 1]) {
-                lCurBlockLength = 1;
-                ltCurBlockStart = i;
-            } else {
-                ++lCurBlockLength;
-            }
-            if (lCurBlockLength == lMaxBlockLength &&
-                distanceFromMiddle(r, ltCurBlockStart, lCurBlockLength) <
-                    distanceFromMiddle(r, ltMaxBlockStart, lCurBlockLength))
-                ltMaxBlockStart = ltCurBlockStart;
-            if (lCurBlockLength > lMaxBlockLength) {
-                lMaxBlockLength = lCurBlockLength;
-                ltMaxBlockStart = ltCurBlockStart;
-            }
+        // 1. The longest block.
+        int32_t found = -1;
+        while (r.lo <= r.hi) {
+            const int32_t length = blocks.longest(r.lo, r.hi);
+            if (length == 0)
+                break;
+            found = nearestToMiddle(r, blocks, length);
+            if (found >= 0)
+                break;
         }
 
-        // 2. Place the run, then the parts before and after it.
-        if (lMaxBlockLength > 0) {
-            const LineIndex ltMaxBlockStop = ltMaxBlockStart + lMaxBlockLength - 1;
+        // 2. Place the block, then the parts before and after it.
+        if (found >= 0) {
+            const LineIndex ltMaxBlockStart = blocks.start(found);
+            const LineIndex ltMaxBlockStop = ltMaxBlockStart + blocks.length(found) - 1;
             for (LineIndex a = ltMaxBlockStart; a <= ltMaxBlockStop; ++a) {
                 if (a > ltMaxBlockStart)
                     ltLinePrev[a] = a - 1;
@@ -137,12 +231,12 @@ void MergeEngine::Composite(LineIndex ltTopA, LineIndex ltBottomA, LineIndex ltT
                 usBackCol[a] = ROLE_BACK_MATCHED;
                 usBackCol[ltLinePair[a]] = ROLE_BACK_MATCHED;
             }
-            lNumLines[COMPOSITE] += lMaxBlockLength;
+            lNumLines[COMPOSITE] += blocks.length(found);
             pending.push_back({ltMaxBlockStop + 1, r.ltBottomA, ltLinePair[ltMaxBlockStop] + 1,
-                               r.ltBottomB, ltMaxBlockStop, r.ltFolLine, maxBlock + 1, r.endBlock});
+                               r.ltBottomB, ltMaxBlockStop, r.ltFolLine, found + 1, r.hi});
             pending.push_back({r.ltTopA, ltMaxBlockStart - 1, r.ltTopB,
-                               ltLinePair[ltMaxBlockStart] - 1, r.ltPrecLine, ltMaxBlockStart,
-                               r.firstBlock, maxBlock});
+                               ltLinePair[ltMaxBlockStart] - 1, r.ltPrecLine, ltMaxBlockStart, r.lo,
+                               found - 1});
             continue;
         }
 

@@ -160,8 +160,11 @@ void keepNoSwappedLines(BaseAlignment& align, LineIndex nBase, LineIndex nSide) 
 // Side line s keeps the base line it is paired with when the comparison placed the two where each
 // file has them (a matched line), not when the pair was moved. A side that changed only bytes the
 // comparison does not count (a carriage return, blanks it is told to ignore) changed the line all
-// the same: the merge takes that change as any other, rather than lose it.
-BaseAlignment keptLines(LineIndex nBase, LineIndex nSide) {
+// the same: the merge takes that change as any other, rather than lose it. A moved line whose
+// text is once in the base and once in the side (`unique`, by base line) is noted as such: a
+// repeated line (a blank line, a brace) that the pairing in order placed elsewhere may have been
+// moved by no one.
+BaseAlignment keptLines(LineIndex nBase, LineIndex nSide, const std::vector<uint8_t>& unique) {
     BaseAlignment align;
     align.baseOfSide.assign(static_cast<size_t>(nSide) + 1, 0);
     align.sideOfBase.assign(static_cast<size_t>(nBase) + 1, 0);
@@ -170,12 +173,29 @@ BaseAlignment keptLines(LineIndex nBase, LineIndex nSide) {
         if (usBackCol[lt] == ROLE_BACK_MATCHED && sameBytes(pchLine[lt], pchLine[ltLinePair[lt]])) {
             align.baseOfSide[s] = ltLinePair[lt];
             align.sideOfBase[ltLinePair[lt]] = s;
+        } else if (ltLinePair[lt] != 0 && usBackCol[lt] != ROLE_BACK_MATCHED) {
+            if (align.movedFrom.empty()) {
+                align.movedFrom.assign(static_cast<size_t>(nSide) + 1, 0);
+                align.movedUnique.assign(static_cast<size_t>(nSide) + 1, 0);
+            }
+            align.movedFrom[s] = ltLinePair[lt];
+            align.movedUnique[s] = unique[ltLinePair[lt]];
         }
     }
     keepNoSwappedLines(align, nBase, nSide);
     return align;
 }
 } // namespace
+
+void MergeEngine::UnpairUncountedChanges(const BaseAlignment& alignB) {
+    TRACE_FUNCTION("MergeFrame::UnpairUncountedChanges(const BaseAlignment&)");
+    const LineIndex nA = lNumLines[FILE_A];
+    for (LineIndex a = 1; a <= nA; ++a) {
+        const LineIndex lt = ltLinePair[a];
+        if (lt != 0 && alignB.baseOfSide[lt - nA] == 0 && !sameBytes(pchLine[a], pchLine[lt]))
+            ltLinePair[a] = ltLinePair[lt] = 0;
+    }
+}
 
 bool MergeEngine::CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& alignB) {
     TRACE_FUNCTION("MergeFrame::CompareSidesWithBase(BaseAlignment&,BaseAlignment&)");
@@ -200,6 +220,7 @@ bool MergeEngine::CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& ali
     // Chaining changes the hashes it reads (ChainIdenticalLines): each comparison starts from the
     // base's hashes as MakeHashValues left them.
     const std::vector<uint32_t> baseHash(ulLineHash + 1, ulLineHash + nBase + 1);
+    std::vector<uint8_t> unique(static_cast<size_t>(nBase) + 1);
     auto compare = [&](LineIndex first, LineIndex nSide) {
         std::copy(baseHash.begin(), baseHash.end(), ulLineHash + 1);
         std::copy_n(sidePchLine + first, nSide, pchLine + nBase + 1);
@@ -210,14 +231,18 @@ bool MergeEngine::CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& ali
         ltLinePair[0] = ltLinePrev[0] = ltLineNext[0] = 0;
         usLineCol[0] = usBackCol[0] = 0;
         ChainIdenticalLines();
+        // Pairs so far are of lines whose text is once in each file.
+        for (LineIndex k = 1; k <= nBase; ++k)
+            unique[k] = ltLinePair[k] != 0;
         ExpandUniquePairs();
         MatchDuplicates();
         SetColours();
         lNumLines[COMPOSITE] = 0;
         Composite(1, nBase, nBase + 1, lTotalLines, 0, 0);
-        return keptLines(nBase, nSide);
+        return keptLines(nBase, nSide, unique);
     };
     alignA = compare(1, nA);
     alignB = compare(nA + 1, nB);
+    SeparateCrossedMoves(alignA, alignB);
     return true;
 }

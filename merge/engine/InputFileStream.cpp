@@ -1,7 +1,6 @@
 #include "merge/engine/InputFileStream.h"
 
 #include "merge/engine/InputFileCheck.h"
-#include "merge/engine/TextBlock.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -60,15 +59,6 @@ uint64_t InputFileStream::read(char* buffer, uint64_t count, bool& failed) {
         done += static_cast<uint64_t>(n);
     }
     return done;
-}
-
-uint64_t InputFileStream::mapPages(char* buffer, uint64_t count) {
-    if (fd_ < 0 || readFunction())
-        return 0;
-    const uint64_t mapped = MapFilePages(fd_, buffer, count);
-    if (mapped > 0) // a regular file's offset can always be set
-        ::lseek(fd_, static_cast<off_t>(mapped), SEEK_SET);
-    return mapped;
 }
 
 void InputFileStream::close() {

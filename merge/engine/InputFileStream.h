@@ -22,10 +22,6 @@ class InputFileStream {
     // another reason than the end of the file.
     uint64_t read(char* buffer, uint64_t count, bool& failed);
     void close();
-    // Maps the whole pages of the file's first `count` bytes to `buffer` (a page boundary inside
-    // the text block, TextBlock.h) and goes on reading after them; returns the bytes mapped, 0
-    // when the file is to be read. Never maps while a read function is set.
-    uint64_t mapPages(char* buffer, uint64_t count);
 
     // Replaces the system's read for every stream (tests make reads fail part-way with it); an
     // empty function restores it.

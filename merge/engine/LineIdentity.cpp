@@ -85,6 +85,9 @@ bool IdenticalText(LineIndex x, LineIndex y) {
     }
 }
 
+bool IdenticalBytes(LineIndex x, LineIndex y) {
+    return sameRawLine(pchLine[x], pchLine[y]);
+}
 namespace {
 // A digest of a sequence of bytes, eight at a time, the words dealt in turn to four digests that
 // do not wait for each other: the same value however the sequence is handed in, whole runs or one

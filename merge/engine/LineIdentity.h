@@ -23,6 +23,10 @@
 // lines takes part. Reads pchLine only.
 bool IdenticalText(LineIndex x, LineIndex y);
 
+// True when lines x and y have the same bytes, up to and including their line ends: the same
+// line under any options. (A last line without a line end differs from the line with one.)
+bool IdenticalBytes(LineIndex x, LineIndex y);
+
 // A digest of the counted bytes of line lt that follow its first 512 (those its hash leaves out),
 // under the same rules: two lines that IdenticalText finds the same have the same digest, and a
 // line with no more than 512 counted bytes has 0. Lines that share their first 512 counted bytes

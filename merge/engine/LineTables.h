@@ -38,7 +38,7 @@ constexpr int32_t TABLE_ACTION_BUILD = 3;   // read both files anew and build ev
 constexpr int32_t TABLE_ACTION_CLOSING = 4; // the window is closing: building does nothing
 
 // Text
-extern char* pchMemBase; // file A's bytes and Ctrl-Z, then on the next page file B's (TextBlock.h)
+extern char* pchMemBase;                  // file A's bytes, then file B's, each ended by one Ctrl-Z
 extern char* pchStartFileB;               // where file B begins inside pchMemBase
 extern std::vector<char*> pchAddedBlocks; // text blocks of lines added while editing
 

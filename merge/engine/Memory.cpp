@@ -1,7 +1,6 @@
 // Allocation of the line tables and their release.
 #include "merge/engine/ChangedLines.h"
 #include "merge/engine/MergeEngine.h"
-#include "merge/engine/TextBlock.h"
 #include "merge/toolkit/MessageBox.h"
 #include "merge/toolkit/StringTable.h"
 #include "merge/toolkit/Trace.h"
@@ -75,8 +74,8 @@ void* MergeEngine::ReallocMemory(void* address, std::size_t ulSize) {
 // or an edit allocated outlives the next build.
 void MergeEngine::ReleaseMemory() {
     TRACE_FUNCTION("MergeFrame::ReleaseMemory()");
-    ReleaseTextBlock();
-    pchMemBase = pchStartFileB = nullptr;
+    releaseBlock(pchMemBase);
+    pchStartFileB = nullptr;
     for (char* block : pchAddedBlocks)
         std::free(block);
     pchAddedBlocks.clear();

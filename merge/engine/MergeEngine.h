@@ -38,8 +38,8 @@ class MergeEngine {
     // then stays valid.
     void* ReallocMemory(void* address, std::size_t ulSize);
     // The out-of-memory box, for an action that needs more than can be had (also more lines than
-    // a line index can number).
-    void outOfMemory();
+    // a line index can number). A build on a thread of its own overrides it: it shows no box.
+    virtual void outOfMemory();
     // Bytes of the per-line tables that the last build allocated, the tables it releases again
     // before it ends included (the text block not). Grows with the lines of the two files: a
     // pair of small files costs little.
@@ -106,9 +106,8 @@ class MergeEngine {
     // What the three passes give such files, without them: every line paired with the line in
     // its place, roles and links as the passes leave them.
     void PairInPlace();
-    // Whether a build may take the ways round matching and composing that give the same tables
-    // (files alike line for line, the composite's search among matched blocks rather than lines);
-    // tests turn them off to compare with the full matching.
+    // Whether a build may take the ways round matching that give the same tables (files alike
+    // line for line); tests turn them off to compare with the full matching.
     bool fShortcuts = true;
 
     // --- Table building (TableBuilding.cpp) ---
@@ -130,6 +129,12 @@ class MergeEngine {
     // pWriteLine when the base cannot be opened or read or has more lines than a line index can
     // number; an empty base has no lines.
     bool CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& alignB);
+    // After matching file A with file B: unpairs each pair whose two lines differ in bytes the
+    // comparison does not count (a carriage return, blanks it is told to ignore) where file B's
+    // line is not the base's. The composite holds only file A's copy of a matched line, so the
+    // merge could not take file B's change, nor show both changes as a conflict; unpaired, both
+    // copies are in it for the decisions to take or leave.
+    void UnpairUncountedChanges(const BaseAlignment& alignB);
 
     // --- Composite (merge/composite/CompositeConstruction.cpp) ---
     void Composite(LineIndex ltTopA, LineIndex ltBottomA, LineIndex ltTopB, LineIndex ltBottomB,
@@ -141,7 +146,8 @@ class MergeEngine {
     // After Composite: excludes the lines the merge of the two alignments leaves out, counts them
     // in lExcluded, records the conflicts (Conflicts.h) and gives the composite's title their
     // count.
-    void ApplyBaseDecisions(const BaseAlignment& alignA, const BaseAlignment& alignB);
+    // The alignments are changed on the way (DecideWithBase).
+    void ApplyBaseDecisions(BaseAlignment& alignA, BaseAlignment& alignB);
     // Records whether the composite has changes not yet saved: fCompositeChanged, the composite's
     // title ("Composite (EDITED)" or "Composite", with the count of open conflicts) and the title
     // line follow `changed`, whichever command changed or saved the composite.

@@ -54,12 +54,16 @@ int64_t MergeEngine::OpenFile(const std::string& fileName, InputFileStream& stre
 bool MergeEngine::ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t* pulFileLength,
                            const std::string& fileName) {
     TRACE_FUNCTION("MergeFrame::ReadFile(ifstream&,char*,unsigned long*,char*)");
+    // Read into the program's own memory, not mapped from the file: a mapping shows what the file
+    // holds now, so another program that truncated the file or wrote it in place would change the
+    // compared lines and the saved composite, or make them fault. A read lease would hold such a
+    // program up until the mapped pages were copied, but only for as long as this process answers
+    // (the system lets it through after its lease-break time when the process is stopped, as
+    // with Ctrl-Z in the terminal it was started from), it refuses non-blocking opens for writing
+    // meanwhile, and a page the system dropped is read again from the file (a fault once the
+    // medium is gone). Reading costs little beside the build: a pair of 40 MB comes up as fast.
     bool failed = false;
-    // Whole pages mapped where the file allows it, the rest read into fresh memory.
-    const uint64_t mapped = stream.mapPages(pchStartMem, *pulFileLength);
-    PrefaultBlock(pchStartMem + mapped, *pulFileLength - mapped + 1);
-    uint64_t bytesRead =
-        mapped + stream.read(pchStartMem + mapped, *pulFileLength - mapped, failed);
+    uint64_t bytesRead = stream.read(pchStartMem, *pulFileLength, failed);
     if (failed) {
         TRACE_TEXT("Read failed, number of bytes read is " + std::to_string(bytesRead));
         failWith(MSG_CANNOT_READ, fileName);

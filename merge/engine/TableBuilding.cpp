@@ -2,7 +2,6 @@
 // pair the changed lines, measure the display width, and tell the frame the outcome.
 #include "merge/engine/ChangedLines.h"
 #include "merge/engine/MergeEngine.h"
-#include "merge/engine/TextBlock.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/toolkit/LineColumns.h"
 #include "merge/toolkit/StringTable.h"
@@ -62,18 +61,15 @@ int MergeEngine::CreateTables() {
     uint32_t ulFileLengthA = static_cast<uint32_t>(lengthA);
     uint32_t ulFileLengthB = static_cast<uint32_t>(lengthB);
     titles[COMPOSITE] = LoadString(STR_COMPOSITE);
-    // Each file with its terminator on whole pages of its own, so that its pages can be mapped.
-    const uint64_t page = TextPageSize();
-    const uint64_t spanA = (uint64_t{ulFileLengthA} + 1 + page - 1) / page * page;
-    const uint64_t spanB = (uint64_t{ulFileLengthB} + 1 + page - 1) / page * page;
-    ulCompositeLength = spanA + spanB;
-    pchMemBase = ReserveTextBlock(ulCompositeLength);
+    ulCompositeLength = uint64_t{ulFileLengthA} + ulFileLengthB + 2;
+    pchMemBase = static_cast<char*>(std::malloc(ulCompositeLength));
     if (!pchMemBase)
         return 0;
+    PrefaultBlock(pchMemBase, ulCompositeLength);
     if (!ReadFile(streamA, pchMemBase, &ulFileLengthA, files[FILE_A]))
         return 0;
     const char* readA = pchTextEnd;
-    pchStartFileB = pchMemBase + spanA;
+    pchStartFileB = pchMemBase + ulFileLengthA;
     if (!ReadFile(streamB, pchStartFileB, &ulFileLengthB, files[FILE_B]))
         return 0;
     const char* readB = pchTextEnd;
@@ -174,6 +170,9 @@ int MergeEngine::CreateTables() {
         ulLineHash = nullptr;
         MatchDuplicates();
     }
+
+    if (!baseFile.empty())
+        UnpairUncountedChanges(alignB);
 
     // 9-12. Colour, compose (and pair the changed lines), measure.
     SetColours();

@@ -17,6 +17,43 @@ bool changed(const BaseAlignment& align, LineIndex first, LineIndex end, const M
     return false;
 }
 
+bool mustConflict(const BaseAlignment& align, LineIndex first, LineIndex end) {
+    if (align.mustConflict.empty())
+        return false;
+    for (LineIndex s = first; s < end; ++s)
+        if (align.mustConflict[s])
+            return true;
+    return false;
+}
+
+// For each base line, the side's moved copy of it (0: none), and for each side line, the base line
+// that its nearest kept line before it keeps (0 before the first).
+struct MovedCopies {
+    std::vector<LineIndex> copyOfBase;
+    std::vector<LineIndex> keptBefore;
+};
+
+MovedCopies movedCopies(const BaseAlignment& align, LineIndex nBase) {
+    MovedCopies moved;
+    moved.copyOfBase.assign(static_cast<size_t>(nBase) + 1, 0);
+    moved.keptBefore.assign(align.baseOfSide.size(), 0);
+    LineIndex before = 0;
+    for (LineIndex s = 1; s <= lastLine(align.baseOfSide); ++s) {
+        moved.keptBefore[s] = before;
+        if (align.baseOfSide[s] != 0)
+            before = align.baseOfSide[s];
+        else if (!align.movedFrom.empty() && align.movedFrom[s] != 0)
+            moved.copyOfBase[align.movedFrom[s]] = s;
+    }
+    return moved;
+}
+
+void markConflict(BaseAlignment& align, LineIndex s) {
+    if (align.mustConflict.empty())
+        align.mustConflict.assign(align.baseOfSide.size(), 0);
+    align.mustConflict[s] = 1;
+}
+
 bool sameLines(const MergeChunk& chunk, const SameLineText& sameText) {
     if (chunk.aEnd - chunk.aFirst != chunk.bEnd - chunk.bFirst)
         return false;
@@ -26,6 +63,28 @@ bool sameLines(const MergeChunk& chunk, const SameLineText& sameText) {
     return true;
 }
 } // namespace
+
+void SeparateCrossedMoves(BaseAlignment& alignA, BaseAlignment& alignB) {
+    if (alignA.movedFrom.empty() && alignB.movedFrom.empty())
+        return;
+    const LineIndex nBase = lastLine(alignA.sideOfBase);
+    const MovedCopies movedA = movedCopies(alignA, nBase);
+    const MovedCopies movedB = movedCopies(alignB, nBase);
+    for (LineIndex k = 1; k <= nBase; ++k) {
+        const LineIndex sA = movedA.copyOfBase[k], sB = movedB.copyOfBase[k];
+        if (sA != 0 && sB != 0) {
+            // Both moved it: to one place (after the same kept line) is the same change.
+            if (movedA.keptBefore[sA] != movedB.keptBefore[sB]) {
+                markConflict(alignA, sA);
+                markConflict(alignB, sB);
+            }
+        } else if (sA != 0 && alignB.sideOfBase[k] == 0 && alignA.movedUnique[sA]) {
+            markConflict(alignA, sA); // moved by file A, neither kept nor moved by file B
+        } else if (sB != 0 && alignA.sideOfBase[k] == 0 && alignB.movedUnique[sB]) {
+            markConflict(alignB, sB);
+        }
+    }
+}
 
 MergePlan PlanMerge(const BaseAlignment& alignA, const BaseAlignment& alignB,
                     const SameLineText& sameText) {
@@ -49,7 +108,10 @@ MergePlan PlanMerge(const BaseAlignment& alignA, const BaseAlignment& alignB,
             return;
         const bool changedA = changed(alignA, chunk.aFirst, chunk.aEnd, chunk);
         const bool changedB = changed(alignB, chunk.bFirst, chunk.bEnd, chunk);
-        if (changedA && changedB)
+        if (mustConflict(alignA, chunk.aFirst, chunk.aEnd) ||
+            mustConflict(alignB, chunk.bFirst, chunk.bEnd))
+            chunk.outcome = ChunkOutcome::Conflict;
+        else if (changedA && changedB)
             chunk.outcome =
                 sameLines(chunk, sameText) ? ChunkOutcome::Same : ChunkOutcome::Conflict;
         else

@@ -9,9 +9,11 @@
 // conflict. Two changes touch (and conflict) unless a stable line stands between them, so a change
 // of base line 5 on one side and of base line 6 on the other is one conflict.
 //
-// Moved blocks need no rule of their own: a side that moved a block keeps none of its base lines at
+// A block that one side moved needs no rule of its own: that side keeps none of its base lines at
 // the old place and has new lines at the new place, so the old place takes the mover's (empty)
 // lines and the new place the mover's copy, while the other side left both places as they were.
+// When the other side moved the block too, or deleted it, the chunks alone would take it twice or
+// lose the deletion: SeparateCrossedMoves makes those places conflicts.
 //
 // Example (base line numbers in brackets): base p q r s, A = p Q r s (changed q), B = p q r S
 // (changed s). Stable: p, r. Chunks: [q] with A: Q, B: q -> take A; [s] with A: s, B: S -> take B.
@@ -28,6 +30,14 @@
 struct BaseAlignment {
     std::vector<LineIndex> baseOfSide; // [1..side lines]: the base line the side line keeps
     std::vector<LineIndex> sideOfBase; // [1..base lines]: the side line that keeps the base line
+    // [1..side lines]: the base line that a side line moved elsewhere is a copy of, else 0 (empty
+    // when the side moved nothing).
+    std::vector<LineIndex> movedFrom;
+    // [1..side lines]: a moved line whose text is once in the base and once in the side (empty
+    // with movedFrom).
+    std::vector<uint8_t> movedUnique;
+    // [1..side lines]: the line's chunk is a conflict whatever else it holds (empty when none is).
+    std::vector<uint8_t> mustConflict;
 };
 
 // What a chunk's merge holds.
@@ -62,8 +72,20 @@ struct SideLine {
     LineIndex n;
 };
 
-// Equality of two lines' texts, as the comparison sees it.
+// Equality of two lines' texts for the merge (the decisions compare bytes: a carriage return or a
+// blank that the comparison does not count still makes two lines differ).
 using SameLineText = std::function<bool(SideLine x, SideLine y)>;
+
+// Moves that the chunks alone would merge wrongly, made conflicts: a block that both sides moved
+// to different places (the chunks would take it twice, once at each side's new place), and a block
+// one side moved that the other deleted or changed (the chunks would take the move and lose the
+// deletion). The moved copies are marked `mustConflict`. The second rule holds for lines whose text
+// is once in the base and the side only: a repeated line that the pairing places elsewhere, next
+// to the other side's deletion of another copy, is no move. Linear.
+//
+// Example: base a m b c d, A = m a b c d (m moved up), B = a b c d m (m moved down): both copies
+// of m are conflicts, where the chunks would give m a b c d m.
+void SeparateCrossedMoves(BaseAlignment& alignA, BaseAlignment& alignB);
 
 // The chunks of the merge of file A and file B from each side's alignment with the same base (the
 // sizes of the alignments give the line counts). Linear in the lines.

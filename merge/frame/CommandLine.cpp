@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <vector>
@@ -183,9 +184,9 @@ int MergeFrame::processFlags(const std::vector<std::string>& arguments) {
     return newArgc;
 }
 
-int MakeFullPath(std::string& fileName, void* owner) {
-    TRACE_FUNCTION("MakeFullPath(char*,IWindow*)");
-    TRACE_TEXT("fileName is " + fileName);
+namespace {
+// MakeFullPath without its box: for outcome 1, `message` and `insert` are the warning's.
+int classifyPath(std::string& fileName, int& message, std::string& insert) {
     std::string full;
     if (!fileName.empty() && fileName[0] == '/') {
         full = CleanAbsolutePath(fileName);
@@ -196,13 +197,15 @@ int MakeFullPath(std::string& fileName, void* owner) {
     }
     struct stat status {};
     if (full.empty() || full.size() >= PATH_MAX || ::stat(full.c_str(), &status) != 0) {
-        fileWarning(owner, GetMessage(MSG_NOT_FOUND, {fileName}));
+        message = MSG_NOT_FOUND;
+        insert = fileName;
         return 1;
     }
     int result = 0;
     if (!S_ISDIR(status.st_mode) && fileName.back() == '/') {
         // "name/" asks for a directory; a file of that name is not one.
-        fileWarning(owner, GetMessage(MSG_NOT_FOUND, {fileName}));
+        message = MSG_NOT_FOUND;
+        insert = fileName;
         return 1;
     }
     if (S_ISDIR(status.st_mode)) {
@@ -212,12 +215,68 @@ int MakeFullPath(std::string& fileName, void* owner) {
     } else if (!S_ISREG(status.st_mode) && !IsNullDevice(status)) {
         // A pipe or a device would block or never end when read: only regular files compare,
         // and /dev/null as a file with no lines.
-        fileWarning(owner, GetMessage(MSG_CANNOT_OPEN, {full}));
+        message = MSG_CANNOT_OPEN;
+        insert = full;
         return 1;
     }
     fileName = full;
+    return result;
+}
+
+// The text after the last "/" of a path.
+std::string lastName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+} // namespace
+
+int MakeFullPath(std::string& fileName, void* owner) {
+    TRACE_FUNCTION("MakeFullPath(char*,IWindow*)");
+    TRACE_TEXT("fileName is " + fileName);
+    int message = 0;
+    std::string insert;
+    const int result = classifyPath(fileName, message, insert);
+    if (result == 1) {
+        fileWarning(owner, GetMessage(message, {insert}));
+        return 1;
+    }
     TRACE_TEXT("fileName is now " + fileName);
     return result;
+}
+
+// The walk of processFlags and the naming rules of the start-up, without a box or a trace and
+// without setting anything.
+std::optional<std::array<std::string, 2>>
+NamedFilesToCompare(const std::vector<std::string>& arguments) {
+    const size_t argc = arguments.size();
+    std::vector<std::string> names;
+    for (size_t i = 1; i < argc; ++i) {
+        const std::string arg = lowerCase(arguments[i]);
+        if (arg.empty() || arg[0] != '-') {
+            names.push_back(arguments[i]);
+        } else if (arg != "-nologo" && arg != "-replace" && arg != "-auto") {
+            ++i;
+            // A flag error ends the program; a base makes it a merge against the base.
+            if (i == argc || (!arguments[i].empty() && arguments[i][0] == '-') ||
+                (arg != "-titlea" && arg != "-titleb" && arg != "-out"))
+                return std::nullopt;
+        }
+    }
+    if (names.size() < 2)
+        return std::nullopt;
+    std::array<std::string, 2> paths = {names[0], names[1]};
+    int message = 0;
+    std::string insert;
+    if (classifyPath(paths[0], message, insert) != 0)
+        return std::nullopt;
+    int resultB = classifyPath(paths[1], message, insert);
+    if (resultB == 3) {
+        paths[1] += lastName(paths[0]);
+        resultB = classifyPath(paths[1], message, insert);
+    }
+    if (resultB != 0 || IsSameInputFile(paths[0], paths[1]))
+        return std::nullopt;
+    return paths;
 }
 
 bool GetDefaultDir(std::string& defaultDir) {

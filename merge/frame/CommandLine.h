@@ -1,6 +1,7 @@
 // The command line: the flags it knows and the texts it prints, and how the names of the command
 // line and of the Open Files dialog become full paths.
 #pragma once
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,6 +35,13 @@ std::optional<std::string> RequestedText(const std::vector<std::string>& argumen
 // (message 0 when nothing is there, message 1 for a pipe, other device or the like); then
 // `fileName` is unchanged.
 int MakeFullPath(std::string& fileName, void* owner);
+
+// The full paths of file A and file B when `arguments` (argument 0 is the program) name two files
+// that the start-up compares as they are: no flag error and no base, both names existing files
+// (file B may name a directory holding a file of file A's name), not one file twice. Nothing is
+// shown or set; otherwise nothing.
+std::optional<std::array<std::string, 2>>
+NamedFilesToCompare(const std::vector<std::string>& arguments);
 
 // The current directory ending in "/"; false (and `defaultDir` unchanged) when it is unknown.
 bool GetDefaultDir(std::string& defaultDir);

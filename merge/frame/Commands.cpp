@@ -17,6 +17,7 @@
 #include "merge/views/TextCanvas.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QScrollBar>
 
@@ -40,6 +41,58 @@ uint16_t* comparisonOption(int id) {
         return &uoUserOptions.fInterleaveUniqueLines;
     default:
         return nullptr;
+    }
+}
+// True for the commands after which the displayed lines of the file shown and their texts are as
+// they were, so that the find bar's matches still hold. Include, exclude and toggle change which
+// lines are excluded, which changes the displayed lines only while excluded lines are hidden.
+bool leavesLinesAlone(int id) {
+    switch (id) {
+    case MID_NEXT_BLOCK:
+    case MID_PREV_BLOCK:
+    case MID_START_BLOCK:
+    case MID_END_BLOCK:
+    case MID_TOP_OF_FILE:
+    case MID_BOTTOM_OF_FILE:
+    case MID_NEXT_DIFFERENCE:
+    case MID_PREV_DIFFERENCE:
+    case MID_NEXT_CONFLICT:
+    case MID_PREV_CONFLICT:
+    case MID_FIND:
+    case MID_FIND_NEXT:
+    case MID_FIND_PREVIOUS:
+    case MID_SHOW_LINENUMBERS:
+    case MID_SHOW_INFOAREA:
+    case MID_SHOW_INNER_DIFFERENCES:
+    case MID_SET_COLORS:
+    case MID_SET_FONT:
+    case MID_SET_TAB:
+    case MID_COPY:
+    case MID_MARK_BLOCK:
+    case MID_MARK_LINE:
+    case MID_MARK_ALL:
+    case MID_UNMARK_BLOCK:
+    case MID_UNMARK_LINE:
+    case MID_UNMARK_ALL:
+    case MID_HELP_USING:
+    case MID_HELP_CONTENTS:
+    case MID_HELP_INDEX:
+    case MID_HELP_GENERAL:
+    case MID_PRODUCT_INFO:
+        return true;
+    case MID_INCLUDE_BLOCK:
+    case MID_INCLUDE_LINE:
+    case MID_INCLUDE_FILEA:
+    case MID_INCLUDE_FILEB:
+    case MID_EXCLUDE_BLOCK:
+    case MID_EXCLUDE_LINE:
+    case MID_EXCLUDE_FILEA:
+    case MID_EXCLUDE_FILEB:
+    case MID_TOGGLE_BLOCK:
+    case MID_TOGGLE_LINE:
+        return uoUserOptions.fShowExcludedLines != 0;
+    default:
+        return false;
     }
 }
 } // namespace
@@ -178,6 +231,8 @@ bool MergeFrame::command(int id) {
     }
     refreshChecks();
     refreshUndoItems();
+    if (!leavesLinesAlone(id))
+        search_.linesChanged();
     if (id != MID_FIND && id != MID_FIND_NEXT && id != MID_FIND_PREVIOUS)
         refreshFindStatus();
     return handled;
@@ -231,6 +286,8 @@ void MergeFrame::resetView() {
     textCanvas->showFile(true);
     cursorCanvas->resetCursor(0);
     barCanvas->update();
+    // The bar's markers now, so that the bar is painted once, with them, before the view.
+    textCanvas->markVisibleLines();
     textCanvas->showInfoArea();
 }
 
@@ -346,6 +403,11 @@ void MergeFrame::tablesMade() {
     TRACE_TEXT("UM_TABLES_MADE lNumLines FILE_B " + std::to_string(lNumLines[FILE_B]));
     TRACE_TEXT("UM_TABLES_MADE lNumLines COMPOSITE " + std::to_string(lNumLines[COMPOSITE]));
     TRACE_TEXT("UM_TABLES_MADE ltViewTopLine " + std::to_string(ltViewTopLine));
+    // The new text of the information area asks for a new layout, of the frame's client and then
+    // of the frame: both are done now, before the comparison is painted, not after it as another
+    // paint.
+    QCoreApplication::sendPostedEvents(centralWidget(), QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
 }
 
 // A failed build: new names start the build again, Cancel ends the program.

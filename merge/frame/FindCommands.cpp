@@ -53,7 +53,7 @@ void MergeFrame::findCommand(int id) {
 // Typing searches from the current line on, so that a longer text keeps the line while it
 // still holds it.
 void MergeFrame::findTextEdited(const QString& text) {
-    search_ = LineSearch(text);
+    search_.setText(text);
     textCanvas->setHighlight(&search_);
     if (search_.empty()) {
         findBar->setStatus(QString());

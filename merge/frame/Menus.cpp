@@ -7,6 +7,7 @@
 #include "merge/engine/ViewState.h"
 #include "merge/frame/MergeFrame.h"
 #include "merge/toolkit/CommandIds.h"
+#include "merge/views/TextCanvas.h"
 
 #include <QAction>
 #include <QApplication>
@@ -111,6 +112,11 @@ void MergeFrame::createMenus() {
     auto* barStyle = new MenuBarStyle;
     barStyle->setParent(menuBar());
     menuBar()->setStyle(barStyle);
+    menuBar()->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now != menuBar() && now->window() == this)
+            keyboardHome_ = now;
+    });
 
     QMenu* fileMenu = addPullDown(nullptr, MID_FILE_MENU, "&File");
     addItem(fileMenu, MID_OPEN, "&Open...");
@@ -265,4 +271,18 @@ bool MergeFrame::commandReachable(int id) const {
 
 bool MergeFrame::menuHasKeyboard() const {
     return QApplication::activePopupWidget() != nullptr || menuBar()->hasFocus();
+}
+
+// A mnemonic such as Alt+O pressed while the menu bar is already in keyboard mode (after Escape
+// from a menu) makes the bar note itself as the widget to give the focus back to; when its menus
+// are done it then keeps the focus with no item highlighted, and every key goes to it. The frame
+// notes the widget that had the focus before and gives it back once the bar is in that state.
+void MergeFrame::returnKeyboardFromMenuBar() {
+    QMenuBar* bar = menuBar();
+    if (!bar->hasFocus() || bar->activeAction() || QApplication::activePopupWidget())
+        return;
+    QWidget* home = keyboardHome_;
+    if (!home || !home->isVisible() || !home->isEnabled())
+        home = textCanvas;
+    home->setFocus(Qt::MenuBarFocusReason);
 }

@@ -5,6 +5,7 @@
 #include "merge/engine/ViewState.h"
 #include "merge/frame/DiskNotice.h"
 #include "merge/frame/DiskWatch.h"
+#include "merge/frame/StartupBuild.h"
 #include "merge/toolkit/Accelerators.h"
 #include "merge/toolkit/ColourCodes.h"
 #include "merge/toolkit/CommandIds.h"
@@ -26,6 +27,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QStyle>
 #include <QTimer>
 
@@ -178,12 +180,25 @@ void MergeFrame::showTitleLine() {
     setTitleLine();
 }
 
-void MergeFrame::start() {
+void MergeFrame::start(StartupBuild* early) {
     TRACE_FUNCTION("MergeFrame::start()");
     threeWay_ = !baseFile.empty();
     outName_ = files[COMPOSITE];
     setWaitPointer();
-    makeTables();
+    bool taken = false;
+    if (early && fsTableAction != TABLE_ACTION_CLOSING) {
+        // The files' state is taken first: a change after the early build read them shows
+        // either in the check of adopt() or, coming later, as a change to the state taken.
+        diskWatch->watch(files[FILE_A], files[FILE_B]);
+        taken = early->adopt(fShortcuts);
+    }
+    if (taken) {
+        // The outcome is told as MakeTables tells it.
+        diskNotice->showNotice(QString(), false);
+        postCommand(UM_TABLES_MADE);
+    } else {
+        makeTables();
+    }
     setTitleLine();
 }
 
@@ -226,10 +241,18 @@ void MergeFrame::deliverPendingCommands() {
 
 // A key that an open menu, or the menu bar in keyboard mode, does not use is passed on to the menu
 // bar and from there to the frame; it is still the menu's key and runs no accelerator. So is a key
-// the find field did not take, unless it is a command key: Insert, or a letter the field had no
-// Insert or a plain letter is the field's even when the field has no use for it; Ctrl+S or F3 is
+// the find field did not take, unless it is a command key (with Ctrl or Alt, or a function key):
+// a plain letter or Insert is the field's even when the field has no use for it; Ctrl+S or F3 is
 // the frame's.
 bool MergeFrame::eventFilter(QObject* watched, QEvent* e) {
+    if (qobject_cast<QMenuBar*>(watched)) {
+        // The bar leaves keyboard mode on a key (Escape), or when the menu it opened closes (the
+        // focus comes back to it); what it did is known once the event is handled.
+        if (e->type() == QEvent::FocusIn || e->type() == QEvent::KeyPress ||
+            e->type() == QEvent::KeyRelease)
+            QTimer::singleShot(0, this, &MergeFrame::returnKeyboardFromMenuBar);
+        return QMainWindow::eventFilter(watched, e);
+    }
     if (e->type() == QEvent::KeyPress && !menuHasKeyboard() &&
         (!findBar->hasFocusInside() || isCommandKey(*static_cast<QKeyEvent*>(e)))) {
         const int id = MatchAccelerator(*static_cast<QKeyEvent*>(e));

@@ -37,6 +37,7 @@ class QLabel;
 class QMenu;
 class QTimer;
 class QWheelEvent;
+class StartupBuild;
 class TextCanvas;
 
 // A command id posted to the frame, delivered to MergeFrame::command after the running handler
@@ -62,8 +63,9 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     // Walks `arguments` (argument 0 is the program) and sets files, titles, fNoLogo and fReplace.
     // Returns -1 after a flag error (its box shown), else 1 + the number of file names.
     int processFlags(const std::vector<std::string>& arguments);
-    // Wait pointer, MakeTables, the title line of the file shown.
-    void start();
+    // Wait pointer, MakeTables, the title line of the file shown. The tables of `early`, a build
+    // started with the program, are taken in place of MakeTables when they are the comparison's.
+    void start(StartupBuild* early = nullptr);
 
     // --- Commands (Commands.cpp) ---
     // Handles command `id`; true only for Copy and a successful Paste. While the tables are not
@@ -172,6 +174,9 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     bool commandReachable(int id) const;
     // True while an open menu (any popup) or the menu bar in keyboard mode takes the keys.
     bool menuHasKeyboard() const;
+    // Gives the keyboard back to the widget that had it before the menus when the menu bar keeps
+    // the focus after leaving keyboard mode (nothing highlighted, no menu open).
+    void returnKeyboardFromMenuBar();
     // Posted commands wait while a box or dialog is open; this delivers them once none is.
     void deliverPendingCommands();
 
@@ -272,6 +277,8 @@ class MergeFrame : public QMainWindow, public MergeEngine {
     std::deque<int> pendingCommands_;
     QTimer* pendingTimer_;
     QGridLayout* grid_;
+    // The last widget of the frame other than the menu bar that had the focus.
+    QPointer<QWidget> keyboardHome_;
     bool closing_ = false;
     bool threeWay_ = false;          // the program was started with a base
     std::string outName_;            // the composite's name from the command line

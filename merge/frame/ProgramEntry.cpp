@@ -8,6 +8,7 @@
 #include "merge/frame/CommandLine.h"
 #include "merge/frame/FrameServices.h"
 #include "merge/frame/MergeFrame.h"
+#include "merge/frame/StartupBuild.h"
 #include "merge/frame/StoredOptions.h"
 #include "merge/toolkit/MessageBox.h"
 #include "merge/toolkit/MessageCatalog.h"
@@ -83,7 +84,18 @@ bool resolveBase(void* owner) {
 }
 } // namespace
 
-int RunMergeProgram(const std::vector<std::string>& arguments) {
+int RunMergeProgram(const std::vector<std::string>& arguments, StartupBuild* early) {
+    // The build started before Qt hands the tables over before anything here touches them; tables
+    // that the comparison does not take are released on every way out.
+    if (early)
+        early->join();
+    struct ReleaseUntaken {
+        StartupBuild* early;
+        ~ReleaseUntaken() {
+            if (early)
+                early->discard();
+        }
+    } releaseUntaken{early};
     TRACE_FUNCTION("main(int,char**)");
     // 1, 2. Code pages and the stored options.
     mcinit();
@@ -135,7 +147,7 @@ int RunMergeProgram(const std::vector<std::string>& arguments) {
         titles[FILE_A] = files[FILE_A];
     if (titles[FILE_B].empty())
         titles[FILE_B] = files[FILE_B];
-    frame.start();
+    frame.start(early);
     if (!fTablesValid) {
         TRACE_TEXT("File is empty.");
         // A shortage of memory leaves no text of its own behind.

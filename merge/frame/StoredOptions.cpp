@@ -39,6 +39,15 @@ void ReadUserOptions() {
     TRACE_TEXT("conflictColour is " + std::to_string(conflictColour));
 }
 
+userOptions StoredUserOptions(userOptions options) {
+    if (!Profile::Test(kApplication, kOptions))
+        return options;
+    const QByteArray stored = Profile::Read(kApplication, kOptions);
+    if (OptionsFromImage(std::string_view(stored.constData(), stored.size()), options))
+        NormaliseStoredOptions(options);
+    return options;
+}
+
 void WriteUserOptions() {
     TRACE_FUNCTION("WriteUserOptions()");
     OptionsImage image = OptionsToImage(uoUserOptions);

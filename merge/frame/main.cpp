@@ -1,6 +1,7 @@
 // vxmerge: compares two text files and merges them into a third.
 #include "merge/frame/CommandLine.h"
 #include "merge/frame/ProgramEntry.h"
+#include "merge/frame/StartupBuild.h"
 #include "merge/toolkit/QtMessageBox.h"
 
 #include <QApplication>
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The comparison the command line names is built while Qt starts.
+    StartupBuild early(arguments);
+
     // Qt sees the program's name only: none of its own command-line options (-reverse, -title,
     // -platform ...) is taken out of the program's arguments or acted on. Its environment
     // variables still apply.
@@ -33,5 +37,5 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
     InstallQtMessageBoxes();
-    return RunMergeProgram(arguments);
+    return RunMergeProgram(arguments, &early);
 }

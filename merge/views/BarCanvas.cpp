@@ -232,6 +232,8 @@ void BarCanvas::MarkedRange::extend(uint32_t k) {
 
 // Walks only the lines in view. The top row's line is ltViewTopLine, which the views keep at
 // displayed position lViewTopRow, so the walk does not start from the first line of the file.
+// The text view calls this at the end of every paint: the bar is repainted only when its markers
+// are not those it shows, or every paint of the view would bring another paint of the bar.
 void BarCanvas::drawCursor(int firstViewLine, int lastViewLine) {
     TRACE_FUNCTION("BarCanvas::drawCursor(int,int)");
     markedA = markedB = {};
@@ -249,7 +251,8 @@ void BarCanvas::drawCursor(int firstViewLine, int lastViewLine) {
             }
         }
     }
-    QWidget::update();
+    if (markers() != paintedMarkers)
+        QWidget::update();
 }
 
 std::vector<BarCanvas::Graphic> BarCanvas::markers() const {
@@ -257,8 +260,10 @@ std::vector<BarCanvas::Graphic> BarCanvas::markers() const {
     // However many lines a pixel stands for, a marker stays a few pixels high, within the bar.
     constexpr int32_t kLeastHeight = 3;
     auto mark = [&](const MarkedRange& range, uint32_t x1, uint32_t x2) {
+        // The rows of the marked lines: from the first one's top to the top of the line after
+        // the last, which the rectangle's lower edge excludes.
         int32_t top = static_cast<int32_t>(lineTop(range.first));
-        int32_t bottom = static_cast<int32_t>(lineTop(range.last + 1)) - 1;
+        int32_t bottom = static_cast<int32_t>(lineTop(range.last + 1));
         if (bottom - top < kLeastHeight) {
             bottom = std::min(top + kLeastHeight, height());
             top = std::max(0, bottom - kLeastHeight);
@@ -292,7 +297,8 @@ void BarCanvas::paintEvent(QPaintEvent*) {
     };
     for (const Graphic& g : gList)
         paint(g);
-    for (const Graphic& g : markers())
+    paintedMarkers = markers();
+    for (const Graphic& g : paintedMarkers)
         paint(g);
 }
 

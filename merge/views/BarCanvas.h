@@ -112,6 +112,7 @@ class BarCanvas : public QWidget {
     bool condensed = false;              // more lines than pixel rows: columns drawn by rows
     std::unordered_set<uint64_t> joined; // joining lines drawn so far, while condensed
     MarkedRange markedA, markedB;
-    bool dragging = false;        // the left button went down over the bar and is still down
-    FileNumber dragSide = FILE_A; // the column it went down in
+    std::vector<Graphic> paintedMarkers; // the markers of the last paint
+    bool dragging = false;               // the left button went down over the bar and is still down
+    FileNumber dragSide = FILE_A;        // the column it went down in
 };

@@ -1,7 +1,7 @@
 #include "merge/views/CursorCanvas.h"
 
-#include "merge/toolkit/Trace.h"
 #include "merge/toolkit/ColourCodes.h"
+#include "merge/toolkit/Trace.h"
 
 #include <QPalette>
 
@@ -49,8 +49,13 @@ void CursorCanvas::resetCursor(int32_t row) {
     moveCursor(row);
 }
 
+// Every paint of the text view calls this for the marker's row: a marker that already stands
+// there, as high as the row, is shown as it is, or each paint of the view would bring another
+// paint of the column after it.
 bool CursorCanvas::paintCursor() {
     TRACE_FUNCTION("CursorCanvas::paintCursor()");
+    if (cursor->geometry() == markerGeometry())
+        return true;
     cursor->update();
     update();
     return true;
@@ -62,6 +67,10 @@ void CursorCanvas::resizeEvent(QResizeEvent* event) {
     cursor->resize(width(), cursor->height());
 }
 
+QRect CursorCanvas::markerGeometry() const {
+    return QRect(0, totalIncrement * charHeight, width(), charHeight);
+}
+
 void CursorCanvas::placeMarker() {
-    cursor->setGeometry(0, totalIncrement * charHeight, width(), charHeight);
+    cursor->setGeometry(markerGeometry());
 }

@@ -17,7 +17,8 @@ class CursorCanvas : public QWidget {
     bool moveCursor(int32_t inc);
     // Puts the marker on `row`, kept within 0 ... bottomLine.
     void resetCursor(int32_t row);
-    // Asks for a repaint of the marker and the column; returns true.
+    // Asks for a repaint of the marker and the column, unless the marker already stands on its
+    // row at the row's height; returns true.
     bool paintCursor();
 
     // Set by the text view.
@@ -37,5 +38,7 @@ class CursorCanvas : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // Where the marker stands on its row: the column's width, one row high.
+    QRect markerGeometry() const;
     void placeMarker();
 };

@@ -31,7 +31,13 @@ QToolButton* toolButton(QWidget* parent, Qt::ArrowType arrow, int tip) {
 }
 } // namespace
 
-FindBar::FindBar(QWidget* parent) : QWidget(parent) {
+FindBar::FindBar(QWidget* parent) : QWidget(parent) {}
+
+// Its parts cost more to make than the rest of the window around them (a line edit and the
+// first text of the window's font): a bar that is not opened never makes them.
+void FindBar::makeParts() {
+    if (field)
+        return;
     auto* label = new QLabel(stringText(STR_FIND), this);
     field = new QLineEdit(this);
     field->setClearButtonEnabled(false);
@@ -62,6 +68,12 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
     field->installEventFilter(this);
 }
 
+void FindBar::setVisible(bool visible) {
+    if (visible)
+        makeParts();
+    QWidget::setVisible(visible);
+}
+
 void FindBar::open() {
     show();
     field->setFocus(Qt::ShortcutFocusReason);
@@ -69,10 +81,13 @@ void FindBar::open() {
 }
 
 QString FindBar::text() const {
-    return field->text();
+    return field ? field->text() : QString();
 }
 
 void FindBar::setStatus(const QString& statusText, const QString& noticeText) {
+    if (!field && statusText.isEmpty() && noticeText.isEmpty())
+        return;
+    makeParts();
     status->setText(statusText);
     notice->setText(noticeText);
 }

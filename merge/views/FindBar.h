@@ -26,13 +26,16 @@ class FindBar : public QWidget {
     void setStatus(const QString& status, const QString& notice = QString());
     // True when the focus is in the bar.
     bool hasFocusInside() const;
+    // The parts are made when the bar is first shown (or given a status).
+    void setVisible(bool visible) override;
 
-    QLineEdit* field;
-    QLabel* status;
-    QLabel* notice;
-    QToolButton* previousButton;
-    QToolButton* nextButton;
-    QToolButton* closeButton;
+    // Null until the bar is first shown.
+    QLineEdit* field = nullptr;
+    QLabel* status = nullptr;
+    QLabel* notice = nullptr;
+    QToolButton* previousButton = nullptr;
+    QToolButton* nextButton = nullptr;
+    QToolButton* closeButton = nullptr;
 
   signals:
     // The user changed the text in the field.
@@ -43,4 +46,7 @@ class FindBar : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void makeParts();
 };

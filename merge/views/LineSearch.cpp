@@ -103,57 +103,116 @@ std::vector<LineSearch::Span> LineSearch::occurrences(LineIndex lt) const {
     return spans;
 }
 
-// One walk: the matches before the starting line are counted, and the first and last match on
-// either side of it kept, so that every direction and the count come from the same pass.
-LineSearch::Found LineSearch::find(LineIndex from, Direction direction) const {
-    int32_t count = 0;
-    int32_t before = 0; // matches before the starting line
-    bool passed = from == 0;
-    bool fromMatches = false;
-    LineIndex first = 0, last = 0, lastBefore = 0, firstAfter = 0;
+LineSearch::Source LineSearch::currentSource() {
+    Source source;
+    source.file = file;
+    source.showExcluded = uoUserOptions.fShowExcludedLines != 0;
+    source.lineTable = pchLine;
+    source.freeIndex = ltFreeIndex;
+    for (int k = 0; k < 3; ++k)
+        source.lines[k] = lNumLines[k];
+    source.excluded = lExcluded;
+    return source;
+}
+
+void LineSearch::setText(const QString& text) {
+    const bool narrows = found_ && !empty() && text.contains(text_) && source_ == currentSource();
+    text_ = text;
+    cs_ = holdsCapital(text) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (!narrows) {
+        linesChanged();
+        return;
+    }
+    // A line that holds the longer text holds the shorter one, in either case rule: the matches
+    // are among the last ones, in the same order.
+    size_t kept = 0;
+    for (const LineIndex lt : hits_) {
+        if (matches(lt)) {
+            hits_[kept++] = lt;
+            place_[lt] = static_cast<int32_t>(kept);
+        } else {
+            place_[lt] = 0;
+        }
+    }
+    hits_.resize(kept);
+}
+
+void LineSearch::linesChanged() {
+    found_ = false;
+}
+
+void LineSearch::findMatches() const {
+    const Source now = currentSource();
+    if (found_ && source_ == now)
+        return;
+    hits_.clear();
+    place_.assign(static_cast<size_t>(std::max<LineIndex>(ltFreeIndex, 1)), 0);
     if (!empty()) {
         forEachDisplayedLine([&](LineIndex lt) {
-            const bool isFrom = lt == from;
-            if (!matches(lt)) {
-                passed = passed || isFrom;
-                return;
-            }
-            ++count;
-            if (first == 0)
-                first = lt;
-            last = lt;
-            if (isFrom) {
-                passed = true;
-                fromMatches = true;
-            } else if (!passed) {
-                ++before;
-                lastBefore = lt;
-            } else if (firstAfter == 0) {
-                firstAfter = lt;
+            if (matches(lt)) {
+                hits_.push_back(lt);
+                place_[lt] = static_cast<int32_t>(hits_.size());
             }
         });
     }
+    source_ = now;
+    found_ = true;
+}
+
+namespace {
+// The displayed line next to `lt` (step 1) or before it (-1) in the file shown; 0 past either end.
+LineIndex step(LineIndex lt, int32_t direction) {
+    if (file == COMPOSITE)
+        return RelLine(lt, direction);
+    const LineIndex first = FirstLineOf(file);
+    const LineIndex next = lt + direction;
+    return next >= first && next < first + lNumLines[file] ? next : 0;
+}
+} // namespace
+
+// The walk goes both ways at once and stops at the nearer match: the one before gives its own
+// place, the one after its place less one; an end reached first settles it too.
+int32_t LineSearch::matchesBefore(LineIndex from) const {
+    LineIndex back = from, ahead = from;
+    for (;;) {
+        back = step(back, -1);
+        if (back == 0)
+            return 0;
+        if (place_[back] != 0)
+            return place_[back];
+        ahead = step(ahead, 1);
+        if (ahead == 0)
+            return static_cast<int32_t>(hits_.size());
+        if (place_[ahead] != 0)
+            return place_[ahead] - 1;
+    }
+}
+
+LineSearch::Found LineSearch::find(LineIndex from, Direction direction) const {
+    if (empty() || !fTablesValid)
+        return {};
+    findMatches();
+    const auto count = static_cast<int32_t>(hits_.size());
     if (count == 0)
         return {};
-    if (!passed) {
-        // The starting line is not displayed: every match counts as after it.
-        firstAfter = first;
-        lastBefore = 0;
-        before = 0;
-    }
+    // A starting line that is not displayed counts as before the first line.
+    const bool displayed = IsDisplayedLine(from);
+    const int32_t place = displayed ? place_[from] : 0;
+    const int32_t before = place != 0 ? place - 1 : displayed ? matchesBefore(from) : 0;
+    auto at = [&](int32_t ordinal, bool wrapped) {
+        return Found{hits_[static_cast<size_t>(ordinal - 1)], ordinal, count, wrapped};
+    };
     switch (direction) {
     case Direction::Here:
-        if (fromMatches)
-            return {from, before + 1, count, false};
+        if (place != 0)
+            return at(place, false);
         [[fallthrough]];
-    case Direction::Next:
-        if (firstAfter != 0)
-            return {firstAfter, before + (fromMatches ? 2 : 1), count, false};
-        return {first, 1, count, true};
+    case Direction::Next: {
+        const int32_t next = before + (place != 0 ? 2 : 1);
+        return next <= count ? at(next, false) : at(1, true);
+    }
     case Direction::Previous:
-        if (lastBefore != 0)
-            return {lastBefore, before, count, false};
-        return {last, count, count, true};
+        return before > 0 ? at(before, false) : at(count, true);
     }
     return {};
 }

@@ -10,6 +10,12 @@
 // Example: displayed lines "alpha", "beta", "Alpha", "gamma", searched for "alpha" from the
 // current line "beta": Here finds "Alpha", match 2 of 2; Next from there wraps round to "alpha",
 // match 1 of 2.
+//
+// The matching lines are found once and kept, in display order with each line's place, so that a
+// search from another line costs no text search. They are kept until linesChanged() says the
+// displayed lines or their texts changed, and found again when the file shown, the tables or the
+// count of lines differ from those they were found in. A text that holds the last one (a key typed
+// at the end of the find field) is searched for in the last one's matching lines only.
 #pragma once
 #include "merge/engine/LineTables.h"
 
@@ -44,6 +50,12 @@ class LineSearch {
 
     explicit LineSearch(const QString& text = QString());
 
+    // Searches for `text` from now on; when it holds the current text, only the lines that match
+    // the current text are searched again.
+    void setText(const QString& text);
+    // The displayed lines of the file shown or their texts changed: the matches are found again.
+    void linesChanged();
+
     const QString& text() const { return text_; }
     bool empty() const { return text_.isEmpty(); }
     // True when the text holds a capital letter, so that case counts.
@@ -56,17 +68,37 @@ class LineSearch {
     // counts uoUserOptions.cbTab columns.
     std::vector<Span> occurrences(LineIndex lt) const;
 
-    // Searches the displayed lines of the file shown from line `from` (0: before the first
-    // line) in `direction`, round the ends, and counts every match. One walk over the displayed
-    // lines, with no allocation for ASCII and Latin-1 lines.
+    // Searches the displayed lines of the file shown from line `from` (0 or a line not displayed:
+    // before the first line) in `direction`, round the ends, and counts every match. With the
+    // matches kept, it walks the displayed lines from `from` to the nearest match only.
     Found find(LineIndex from, Direction direction) const;
 
   private:
+    // What the matches were found in; any difference finds them again.
+    struct Source {
+        FileNumber file = COMPOSITE;
+        bool showExcluded = false;
+        char** lineTable = nullptr;
+        LineIndex freeIndex = 0;
+        int32_t lines[3] = {0, 0, 0};
+        int32_t excluded = 0;
+        bool operator==(const Source&) const = default;
+    };
+    static Source currentSource();
+    // The matches for the displayed lines as they are now, found when not kept.
+    void findMatches() const;
+    // The matches among the displayed lines before `from`, a displayed line that does not match.
+    int32_t matchesBefore(LineIndex from) const;
+
     // The position in the line's decoded text of the first occurrence at or after `from`, or -1;
     // the decoded text is left in buffer_ for lines that needed decoding.
     qsizetype indexIn(LineIndex lt, qsizetype from, bool* decoded) const;
 
     QString text_;
     Qt::CaseSensitivity cs_;
-    mutable QString buffer_; // a UTF-8 line decoded, reused from line to line
+    mutable QString buffer_;              // a UTF-8 line decoded, reused from line to line
+    mutable bool found_ = false;          // the matches below are kept
+    mutable Source source_;               // what they were found in
+    mutable std::vector<LineIndex> hits_; // the matching displayed lines in display order
+    mutable std::vector<int32_t> place_;  // by line index: 1-based place in hits_, 0: no match
 };

@@ -367,13 +367,22 @@ bool TextCanvas::paintWindow(QPaintEvent*) {
     limitMarker();
     lViewTopRow = topRow();
     topLine = lViewTopRow - 1;
-    const int32_t bottomRow = std::min(lViewTopRow + numLinesPerPage, numLines);
     if (numLines != 0 && h != 0 && charHeight != 0)
         paintRows(painter);
-    barCanvas.drawCursor(lViewTopRow, bottomRow);
+    markVisibleLines();
     showInfoArea();
     return true;
 }
+
+void TextCanvas::markVisibleLines() {
+    const int32_t top = topRow();
+    const int32_t page = charHeight != 0 ? canvas->height() / charHeight : 0;
+    barCanvas.drawCursor(top, std::min(top + page, displayedLines()));
+}
+
+void TextCanvas::focusInEvent(QFocusEvent*) {}
+
+void TextCanvas::focusOutEvent(QFocusEvent*) {}
 
 // Row r shows the line at displayed position lViewTopRow + r, from ltViewTopLine on.
 void TextCanvas::paintRows(QPainter& painter) {

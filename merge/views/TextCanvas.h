@@ -62,6 +62,8 @@ class TextCanvas : public QAbstractScrollArea {
     void adjustCanvasSize();
     // Describes the current line in the information area when it is shown; always true.
     bool showInfoArea();
+    // Tells the difference bar which displayed lines the view shows, as its paint does.
+    void markVisibleLines();
     // Puts `text` before the description of the current line for as long as that line stays
     // current in the same file; an empty text takes it away. For what a command has to say about
     // the line it left the marker on (nothing further that way, for example).
@@ -116,6 +118,9 @@ class TextCanvas : public QAbstractScrollArea {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    // The view draws nothing for the focus: it is not repainted when the focus comes or goes.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -120,6 +120,10 @@ std::string checkPairs() {
     for (LineIndex i = 1; i <= N; ++i) {
         const LineIndex p = ltLinePair[i];
         if (p == 0) {
+            // With a base, pairs whose lines differ in uncounted bytes are parted on purpose
+            // (UnpairUncountedChanges), so lines of the same text may be left unpaired.
+            if (!baseFile.empty())
+                continue;
             Unpaired& u = unpaired[countedBytes(pchLine[i])];
             (i <= nA ? u.inA : u.inB) = i;
             if (u.inA && u.inB)

@@ -91,6 +91,40 @@ INSTANTIATE_TEST_SUITE_P(
                      S{"p", "", "q", "r", "X", "Y", "Z", "s"},
                      S{"p", "", "q", "r", "X", "N", "Y", "Z", "p", "q", "r", "s"}, 3,
                      S{"p", "", "q", "r", "N", "p", "q", "r"}},
+        // Both sides moved m1 m2, to different places: where it goes is a conflict, both copies
+        // kept, rather than the block twice or one side's move dropped.
+        MergeCaseRow{"BothMovedABlockFarApart",
+                     S{"a", "b", "c", "m1", "m2", "d", "e", "f", "g", "h", "i", "j"},
+                     S{"m1", "m2", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j"},
+                     S{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "m1", "m2"},
+                     S{"m1", "m2", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "m1", "m2"}, 2,
+                     S{"m1", "m2", "m1", "m2"}},
+        // The two new places are one line apart: the comparison of the sides matches the block
+        // and sees that line moved, so its two copies are the conflict.
+        MergeCaseRow{"BothMovedABlockNearby",
+                     S{"a", "b", "m1", "m2", "c", "d", "e", "f", "g", "h", "i", "j"},
+                     S{"a", "b", "c", "d", "e", "f", "g", "m1", "m2", "h", "i", "j"},
+                     S{"a", "b", "c", "d", "e", "f", "m1", "m2", "g", "h", "i", "j"},
+                     S{"a", "b", "c", "d", "e", "f", "g", "m1", "m2", "g", "h", "i", "j"}, 2,
+                     S{"g", "g"}},
+        // Ours moved m1 m2 m3 up past d e, which its comparison with the base sees as d e moved
+        // down; theirs moved the block further up. The comparison of the sides matches the block
+        // and sees b c moved: their two copies are the conflict.
+        MergeCaseRow{
+            "BothMovedABlockOneSeenTheOtherWay", S{"a", "b", "c", "d", "e", "m1", "m2", "m3", "z"},
+            S{"a", "b", "c", "m1", "m2", "m3", "d", "e", "z"},
+            S{"a", "m1", "m2", "m3", "b", "c", "d", "e", "z"},
+            S{"a", "b", "c", "m1", "m2", "m3", "b", "c", "d", "e", "z"}, 2, S{"b", "c", "b", "c"}},
+        // Ours moved m1 m2, theirs deleted them: the move is in conflict with the deletion.
+        MergeCaseRow{"MovedWhatTheOtherDeleted", S{"a", "b", "m1", "m2", "c", "d", "e", "f", "g"},
+                     S{"a", "b", "c", "d", "e", "f", "m1", "m2", "g"},
+                     S{"a", "b", "c", "d", "e", "f", "g"},
+                     S{"a", "b", "c", "d", "e", "f", "m1", "m2", "g"}, 1, S{"m1", "m2"}},
+        // Both moved it to the same place: taken once.
+        MergeCaseRow{"BothMovedABlockAlike", S{"a", "b", "m1", "m2", "c", "d", "e", "f", "g"},
+                     S{"a", "b", "c", "d", "e", "f", "m1", "m2", "g"},
+                     S{"A", "b", "c", "d", "e", "f", "m1", "m2", "g"},
+                     S{"A", "b", "c", "d", "e", "f", "m1", "m2", "g"}, 0, S{}},
         // No base line: every line added by both; only the common lines are not in conflict.
         MergeCaseRow{"EmptyBase", S{}, S{"p", "x", "r"}, S{"p", "y", "r"}, S{"p", "x", "y", "r"}, 1,
                      S{"x", "y"}},
@@ -167,12 +201,25 @@ TEST_F(EngineTest, BaseThatCannotBeUsedIsRefusedByName) {
     EXPECT_EQ(CheckTableInvariants(), "");
 }
 
+// The check of the decisions may have to change what lies past the composite's last line (the
+// merge goes on after it): it goes on from that last line. Repeated blank lines and braces, and a
+// carriage return that makes one blank line file A's own.
+TEST_F(EngineTest, MergeLongerThanTheCompositeIsCheckedFromItsEnd) {
+    uoUserOptions.fCaseSensitive = 1;
+    ASSERT_EQ(buildWithBase("\n{\n\n}\n}\nl5\n", "l5\n\r\n\n{\n\n", "\n\n"), 1);
+    EXPECT_EQ(CheckTableInvariants(), "");
+    EXPECT_GE(conflicts.count(), 1);
+    const std::string saved = savedBytes();
+    for (const char* added : {"l5\n", "\r\n", "{\n"})
+        EXPECT_NE(saved.find(added), std::string::npos) << added;
+}
+
 // Where the composite cannot show the merge, the place becomes a conflict rather than a merge
 // that loses or doubles a line: here the composite holds file A's line x before a stable line s
 // that the merge wants first.
 TEST(DecideComposite, ACompositeThatCannotShowTheMergeGivesAConflict) {
     // Base: s; A: s x (x added after s); B: s. A's x stands before s in the composite given.
-    BaseAlignment alignA{{0, 1, 0}, {0, 1}}, alignB{{0, 1}, {0, 1}};
+    BaseAlignment alignA{{0, 1, 0}, {0, 1}, {}, {}, {}}, alignB{{0, 1}, {0, 1}, {}, {}, {}};
     auto sameText = [](SideLine x, SideLine y) { return x.side == y.side && x.n == y.n; };
     MergePlan plan = PlanMerge(alignA, alignB, sameText);
     ASSERT_EQ(plan.chunks.size(), 1u);
@@ -215,15 +262,29 @@ namespace {
 // carriage return, or new blanks while blanks are ignored, is that side's line in the merge, and
 // against a change of the other side it is a conflict.
 TEST_F(EngineTest, ChangesOfUncountedBytesAreChangesToo) {
-    ASSERT_EQ(buildWithBase("p\nq\nr\n", "p\nq\r\nr\n", "p\nQ\nr\n"), 1);
-    EXPECT_EQ(savedBytes(), "p\nq\r\nQ\nr\n");
-    EXPECT_EQ(conflicts.count(), 1);
-    ASSERT_EQ(buildWithBase("p\nq\nr\ns\n", "p\nq\r\nr\ns\n", "p\nq\nr\nS\n"), 1);
-    EXPECT_EQ(savedBytes(), "p\nq\r\nr\nS\n");
-    EXPECT_EQ(conflicts.count(), 0);
-    uoUserOptions.fIgnoreAllBlanks = 1;
-    ASSERT_EQ(buildWithBase("p\nq\nr\n", "p\n  q\nr\n", "p\nQ\nr\n"), 1);
-    EXPECT_EQ(savedBytes(), "p\n  q\nQ\nr\n");
-    EXPECT_EQ(conflicts.count(), 1);
+    const struct {
+        const char *base, *a, *b, *saved;
+        int32_t conflicts;
+        bool ignoreAllBlanks;
+    } cases[] = {
+        {"p\nq\nr\n", "p\nq\r\nr\n", "p\nQ\nr\n", "p\nq\r\nQ\nr\n", 1, false},
+        {"p\nq\nr\ns\n", "p\nq\r\nr\ns\n", "p\nq\nr\nS\n", "p\nq\r\nr\nS\n", 0, false},
+        {"p\nq\nr\n", "p\n  q\nr\n", "p\nQ\nr\n", "p\n  q\nQ\nr\n", 1, true},
+        // The same on file B's side, whose copy of a matched line the composite does not hold.
+        {"p\nq\nr\n", "p\nq\nr\n", "p\r\nq\r\nr\r\n", "p\r\nq\r\nr\r\n", 0, false},
+        {"p\nq\nr\ns\n", "P\nq\nr\ns\n", "p\nq\nr\r\ns\n", "P\nq\nr\r\ns\n", 0, false},
+        {"p\nq\nr\n", "p\nQ\nr\n", "p\nq\r\nr\n", "p\nQ\nq\r\nr\n", 1, false},
+        {"p\nq\nr\ns\n", "p\nq\nr\nS\n", "p\n  q\nr\ns\n", "p\n  q\nr\nS\n", 0, true},
+        // Both changed one place alike but for such bytes: a conflict, not file A's version.
+        {"p\nq\nr\n", "p\nQ\nr\n", "p\nQ\r\nr\n", "p\nQ\nQ\r\nr\n", 1, false},
+        {"p\nq\nr\ns\n", "p\nq  \nr\ns\n", "p\nq\n r\ns\n", "p\nq  \nr\n r\ns\n", 1, true},
+    };
+    for (const auto& c : cases) {
+        uoUserOptions.fIgnoreAllBlanks = c.ignoreAllBlanks ? 1 : 0;
+        ASSERT_EQ(buildWithBase(c.base, c.a, c.b), 1);
+        EXPECT_EQ(savedBytes(), c.saved) << c.a << " / " << c.b;
+        EXPECT_EQ(conflicts.count(), c.conflicts) << c.a << " / " << c.b;
+        EXPECT_EQ(CheckTableInvariants(), "");
+    }
 }
 } // namespace

@@ -90,6 +90,22 @@ TEST_P(GitMergeCorpusTest, AgreesWithGitMergeFile) {
     }
 }
 
+// Of the random edits, one where theirs added a blank line and ours changed another: the comparison
+// of theirs with the base pairs the base's blank lines in order, one of them with a blank line
+// elsewhere, seen as moved. A repeated line placed elsewhere next to the other side's change of
+// its copy is no move in conflict with a deletion: the merge is git's.
+TEST_F(EngineTest, RepeatedLinePairedElsewhereIsNoMove) {
+    if (!GitAvailable())
+        GTEST_SKIP() << "git is not installed";
+    const MergeCase c = RandomEditCorpus(936)[935];
+    ASSERT_EQ(buildWithBase(c.base, c.ours, c.theirs), 1);
+    const GitMerge git = RunGitMergeFile(files[FILE_A], baseFile, files[FILE_B]);
+    ASSERT_TRUE(git.ran);
+    ASSERT_EQ(git.conflicts, 0);
+    EXPECT_EQ(conflicts.count(), 0);
+    EXPECT_EQ(savedBytes(), git.merged);
+}
+
 std::string CaseName(const ::testing::TestParamInfo<MergeCase>& p) {
     return p.param.name;
 }

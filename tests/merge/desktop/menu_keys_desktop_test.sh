@@ -2,7 +2,9 @@
 # Keys typed while a menu has the keyboard are the menu's, on the built vxmerge in a real X server:
 # with the View menu open x, Ctrl+E and Ctrl+I do nothing; with the File menu open Alt+B and F3 do
 # nothing; after a lone Alt (the menu bar in keyboard mode) n, p and s do nothing. Once the menus
-# are left, n moves to the next block and F3 ends the program.
+# are left the keys are the view's again, also when a menu was opened from the menu bar in keyboard
+# mode (Alt+O, Escape, Alt+O): after choosing an item Alt+Down goes to the next difference, after
+# Escape twice n moves to the next block and F3 ends the program.
 #   menu_keys_desktop_test.sh <vxmerge> <work-dir>
 set -uo pipefail
 program="$1"
@@ -28,6 +30,15 @@ xdotool key --delay 150 F3 Escape Escape
 xdotool key --delay 150 alt n p s Escape
 sleep 0.3
 echo "menus left" >>"$work/trace.txt"
+xdotool key --delay 150 alt+o Escape alt+o d
+sleep 0.3
+echo "item chosen" >>"$work/trace.txt"
+xdotool key --delay 150 alt+Down
+sleep 0.3
+echo "difference shown" >>"$work/trace.txt"
+xdotool key --delay 150 alt+o Escape alt+o Escape Escape
+sleep 0.3
+echo "menus closed" >>"$work/trace.txt"
 xdotool key --delay 150 n F3
 for _ in \$(seq 100); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
 if kill -0 \$pid 2>/dev/null; then echo "vxmerge did not end after F3"; kill -9 \$pid; exit 1; fi
@@ -50,7 +61,20 @@ for id in 441 39 40 21 14 23 24 25; do
 done
 grep -q 'MergeFrame::IncludeExclude' <<<"$inside" && { echo "the composite changed"; exit 1; }
 grep -q '^menus left$' "$work/trace.txt" || { echo "the session did not get past the menus"; exit 1; }
-after=$(sed '1,/^menus left$/d' "$work/trace.txt")
+# The commands each step ran, from the trace between its marks.
+ran() {
+    sed -n "/^$1\$/,/^$2\$/p" "$work/trace.txt" | grep -o 'event.commandId() is [0-9]*$' |
+        sed 's/.* //' | tr '\n' ' '
+}
+[ "$(ran 'menus left' 'item chosen')" = "301 " ] || {
+    echo "Alt+O, Escape, Alt+O, D ran: $(ran 'menus left' 'item chosen'), expected 301"; exit 1; }
+[ "$(ran 'item chosen' 'difference shown')" = "201 " ] || {
+    echo "Alt+Down after the chosen item ran: $(ran 'item chosen' 'difference shown'), expected 201"
+    exit 1
+}
+[ "$(ran 'difference shown' 'menus closed')" = "" ] || {
+    echo "the menus closed by Escape ran: $(ran 'difference shown' 'menus closed')"; exit 1; }
+after=$(sed '1,/^menus closed$/d' "$work/trace.txt")
 for id in 23 14; do
     grep -q "event.commandId() is $id\$" <<<"$after" || { echo "command $id did not run after the menus"; exit 1; }
 done

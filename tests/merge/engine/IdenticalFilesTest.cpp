@@ -1,13 +1,11 @@
 // Files alike line for line are paired in place without the matching passes (and files of the
-// same bytes without hashes), and the composite's longest runs are looked for among the matched
-// blocks rather than line by line: the tables must be exactly those of the full matching.
+// same bytes without hashes): the tables must be exactly those of the full matching.
 #include "support/EngineFixture.h"
 #include "support/TableInvariants.h"
 
 #include "merge/engine/ChangedLines.h"
 #include "merge/engine/UserOptions.h"
 
-#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -121,36 +119,5 @@ TEST_F(IdenticalFilesTest, AlikeFilesAreNeitherChainedNorExpanded) {
     engine.fShortcuts = false;
     ASSERT_EQ(build(a, a), 1);
     EXPECT_EQ(engine.TableBytes(), sameBytes + 7 * sizeof(uint32_t) + 12 * sizeof(LineIndex));
-}
-
-// Any pair, with repeated lines, moved blocks, inserted and deleted lines: many blocks nested
-// deeply and blocks of equal length at equal distances from the middle of their range.
-TEST_F(IdenticalFilesTest, CompositeFromBlocksAsFromLines) {
-    std::mt19937 random(4040);
-    std::uniform_int_distribution<int> roll(0, 99);
-    for (int round = 0; round < 300; ++round) {
-        const int texts = 3 + round % 20;
-        std::vector<std::string> a;
-        for (int i = 5 + roll(random) * (1 + round % 4); i > 0; --i)
-            a.push_back(std::string(1, static_cast<char>('a' + roll(random) % texts)));
-        std::vector<std::string> b = a;
-        for (int edits = roll(random) % 12; edits > 0 && b.size() > 4; --edits) {
-            const auto at = static_cast<size_t>(roll(random)) % (b.size() - 3);
-            const int r = roll(random);
-            if (r < 30) { // a few lines moved further down
-                std::rotate(b.begin() + static_cast<long>(at),
-                            b.begin() + static_cast<long>(at + 2),
-                            b.end() - static_cast<long>(roll(random) % 3));
-            } else if (r < 60) {
-                b.erase(b.begin() + static_cast<long>(at));
-            } else {
-                b.insert(b.begin() + static_cast<long>(at), std::string(1, char('a' + r % texts)));
-            }
-        }
-        uoUserOptions.fInterleaveUniqueLines = round % 2;
-        expectSameTables(Lines(a), Lines(b), "round " + std::to_string(round));
-        if (HasFatalFailure())
-            return;
-    }
 }
 } // namespace

@@ -183,6 +183,85 @@ TEST_F(FindTest, SearchesTheFileShownAsDisplayed) {
     EXPECT_EQ(status(), QStringLiteral("2 of 2"));
 }
 
+// The bar's "N of M" after each command is what a count of the displayed lines as they are then
+// gives, whether the command changed the lines (hid them, added one, switched the file) or not.
+struct CountCase {
+    const char* name;
+    bool hideExcluded;
+    std::vector<int> commands; // run after the marker went to the second match
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FindCountTest : public FindTest, public ::testing::WithParamInterface<CountCase> {
+  protected:
+    // The status a fresh count of the displayed lines gives for the current line.
+    QString expectedStatus() const {
+        int32_t count = 0, ordinal = 0;
+        for (int32_t position = 1; position <= DisplayedLineCount(); ++position) {
+            const LineIndex lt = LineAtPosition(position);
+            if (lineText(lt).find("needle") == std::string::npos)
+                continue;
+            ++count;
+            if (lt == currentLine())
+                ordinal = count;
+        }
+        if (count == 0)
+            return QStringLiteral("not found");
+        if (ordinal == 0)
+            return QStringLiteral("%1 found").arg(count);
+        return QStringLiteral("%1 of %2").arg(ordinal).arg(count);
+    }
+};
+
+TEST_P(FindCountTest, TheCountFollowsTheLinesAfterEveryCommand) {
+    const CountCase& c = GetParam();
+    openFiles();
+    QApplication::clipboard()->setText(QStringLiteral("pasted needle\n"));
+    uoUserOptions.fShowExcludedLines = c.hideExcluded ? 0 : 1;
+    type(Qt::Key_F, Qt::ControlModifier);
+    typeText("needle");
+    frame->command(MID_FIND_NEXT);
+    ASSERT_EQ(current(), "l12 needle");
+    for (int id : c.commands) {
+        SCOPED_TRACE("command " + std::to_string(id));
+        frame->command(id);
+        deliver();
+        EXPECT_EQ(status(), expectedStatus());
+        // The next match and the one before it are counted from the lines as they are too.
+        frame->command(MID_FIND_NEXT);
+        EXPECT_EQ(status(), expectedStatus());
+        frame->command(MID_FIND_PREVIOUS);
+        EXPECT_EQ(status(), expectedStatus());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FindCountTest,
+    ::testing::Values(
+        // Moves: the lines stay, the place changes.
+        CountCase{"Moves",
+                  false,
+                  {MID_BOTTOM_OF_FILE, MID_TOP_OF_FILE, MID_NEXT_BLOCK, MID_NEXT_DIFFERENCE,
+                   MID_PREV_DIFFERENCE, MID_END_BLOCK, MID_SHOW_LINENUMBERS}},
+        // Excluded lines shown: excluding and marking change no displayed line.
+        CountCase{"ExcludeShown",
+                  false,
+                  {MID_EXCLUDE_FILEA, MID_MARK_ALL, MID_EXCLUDE_BLOCK, MID_INCLUDE_FILEA,
+                   MID_TOGGLE_LINE}},
+        // Excluded lines hidden: the excluded lines leave the view and come back.
+        CountCase{"ExcludeHidden",
+                  true,
+                  {MID_EXCLUDE_BLOCK, MID_FIND_NEXT, MID_UNDO, MID_EXCLUDE_FILEA, MID_SHOW_EXCLUDED,
+                   MID_SHOW_EXCLUDED, MID_INCLUDE_FILEA}},
+        // Text added and taken back, another file shown.
+        CountCase{"Edits", false, {MID_PASTE, MID_FIND_NEXT, MID_UNDO, MID_REDO}},
+        CountCase{
+            "Views", false, {MID_VIEW_FILEB, MID_FIND_NEXT, MID_VIEW_FILEA, MID_VIEW_COMPOSITE}}),
+    [](const ::testing::TestParamInfo<CountCase>& p) { return std::string(p.param.name); });
+
 // Every occurrence in view is drawn inverted: the text colour behind it, from its first column to
 // its last.
 TEST_F(FindTest, OccurrencesInViewAreHighlighted) {

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QThread>
 
 #include <tuple>
@@ -171,6 +172,66 @@ INSTANTIATE_TEST_SUITE_P(
         MenuKeyCase{"MenuBarP", 0, Qt::Key_P, Qt::NoModifier, "p"},
         MenuKeyCase{"MenuBarS", 0, Qt::Key_S, Qt::NoModifier, "s"}),
     [](const ::testing::TestParamInfo<MenuKeyCase>& p) { return std::string(p.param.name); });
+
+// A key as the platform delivers it, through the shortcut map (menu mnemonics such as Alt+O).
+void click(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::activePopupWidget();
+    if (!target)
+        target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    QCoreApplication::processEvents();
+}
+
+// However a menu sequence ends, by choosing an item or by Escape, the keys are the view's again:
+// Alt+Down then goes to the next difference. Opening a menu by its mnemonic while the menu bar
+// already has the keyboard (after Escape from a menu) is what once left the keyboard with the bar.
+TEST_F(FrameTest, TheKeyboardComesBackAfterTheMenus) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
+        bool innerToggled;
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Case cases[] = {
+        {"item", {{Qt::Key_O, Qt::AltModifier}, {Qt::Key_D, none}}, true},
+        {"escape",
+         {{Qt::Key_O, Qt::AltModifier}, {Qt::Key_Escape, none}, {Qt::Key_Escape, none}},
+         false},
+        {"item after escape",
+         {{Qt::Key_O, Qt::AltModifier},
+          {Qt::Key_Escape, none},
+          {Qt::Key_O, Qt::AltModifier},
+          {Qt::Key_D, none}},
+         true},
+        {"escape after escape",
+         {{Qt::Key_O, Qt::AltModifier},
+          {Qt::Key_Escape, none},
+          {Qt::Key_O, Qt::AltModifier},
+          {Qt::Key_Escape, none},
+          {Qt::Key_Escape, none}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(Lines({"x", "a1", "y", "a2", "z"}), Lines({"x", "b1", "y", "b2", "z"}));
+        frame->activateWindow();
+        frame->textCanvas->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), frame->textCanvas);
+        const int inner = fShowInnerDifferences;
+        for (const auto& [key, modifiers] : c.keys)
+            click(key, modifiers);
+        deliver();
+        EXPECT_EQ(fShowInnerDifferences != inner, c.innerToggled);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), frame->textCanvas);
+        const LineIndex before = currentLine();
+        click(Qt::Key_Down, Qt::AltModifier);
+        deliver();
+        EXPECT_NE(currentLine(), before);
+    }
+}
 
 // The menu bar shows that it has the keyboard: after a lone Alt its first item is drawn
 // highlighted, and Escape draws it plain again.

@@ -8,6 +8,7 @@
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
 #include "merge/frame/FrameServices.h"
+#include "merge/frame/StartupBuild.h"
 #include "merge/frame/StoredOptions.h"
 #include "merge/toolkit/ModalDialog.h"
 #include "merge/toolkit/Profile.h"
@@ -28,6 +29,7 @@
 #include <functional>
 #include <iterator>
 #include <sstream>
+#include <tuple>
 
 namespace {
 std::string ReadBytes(const std::string& path) {
@@ -77,7 +79,13 @@ class ProgramTest : public EngineTest {
             }
         });
         timer.start(0);
-        return RunMergeProgram(arguments);
+        if (!earlyBuild)
+            return RunMergeProgram(arguments);
+        // As the program starts: the build of the named files begins before anything else.
+        StartupBuild build(earlyArguments.empty() ? arguments : earlyArguments);
+        const int code = RunMergeProgram(arguments, &build);
+        earlyTaken = build.taken();
+        return code;
     }
 
     static void key(MergeFrame& frame, int k, Qt::KeyboardModifiers m = Qt::NoModifier,
@@ -98,6 +106,9 @@ class ProgramTest : public EngineTest {
     }
 
     QTemporaryDir profileDir;
+    bool earlyBuild = false; // run() starts the build before the program, as main does
+    bool earlyTaken = false; // the program took the tables of that build
+    std::vector<std::string> earlyArguments; // that build's, when not the program's
     bool ranEventLoop = false;
     int dialogsShown = 0;
     std::function<int(QDialog&)> dialogAnswer; // answers the Open Files dialog; unset: Cancel
@@ -134,10 +145,14 @@ struct StartCase {
     bool compared;
 };
 
-class StartUpTest : public ProgramTest, public ::testing::WithParamInterface<StartCase> {};
+// Each case also with the build started before the program: the same boxes and outcome, and
+// nothing of that build left behind when the program does not compare.
+class StartUpTest : public ProgramTest,
+                    public ::testing::WithParamInterface<std::tuple<StartCase, bool>> {};
 
 TEST_P(StartUpTest, BoxesAndOutcome) {
-    const StartCase& c = GetParam();
+    const StartCase& c = std::get<0>(GetParam());
+    earlyBuild = std::get<1>(GetParam());
     const std::string a = writeFile("a.c", "one\n");
     const std::string b = writeFile("b.c", "two\n");
     writeFile("empty.c", "");
@@ -164,27 +179,100 @@ TEST_P(StartUpTest, BoxesAndOutcome) {
     EXPECT_EQ(dialogsShown, c.asked ? 1 : 0);
     EXPECT_EQ(ranEventLoop, c.compared);
     EXPECT_EQ(profileWritten(), c.compared);
+    EXPECT_EQ(earlyTaken, earlyBuild && c.compared && !c.asked);
+    if (!c.compared) {
+        EXPECT_EQ(pchMemBase, nullptr);
+        EXPECT_EQ(pchLine, nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, StartUpTest,
-    ::testing::Values(
-        StartCase{"TwoFiles", {"A", "B"}, {}, false, true},
-        StartCase{"ThirdNameIgnoredAfterAWarning", {"A", "B", "x"}, {93}, false, true},
-        StartCase{"DirectoryForBTakesAsName", {"A", "D"}, {}, false, true},
-        StartCase{"FlagErrorEndsWithoutAWindow", {"A", "-out"}, {80}, false, false},
-        StartCase{"UnknownFlag", {"-foo", "x", "A", "B"}, {81}, false, false},
-        StartCase{"SameFileTwiceAsks", {"A", "A"}, {95}, true, false},
-        StartCase{"MissingFileAsks", {"A", "nothing.c"}, {0}, true, false},
-        StartCase{"DirectoryForAAsks", {"D", "B"}, {}, true, false},
-        StartCase{"EmptyFileBIsCompared", {"A", "E"}, {}, false, true},
-        StartCase{"DevNullIsCompared", {"/dev/null", "B"}, {}, false, true},
-        StartCase{"DevNullTwiceIsCompared", {"/dev/null", "/dev/null"}, {}, false, true},
-        StartCase{"LinkToDevNullIsCompared", {"L", "B"}, {}, false, true},
-        StartCase{"OtherDeviceAsks", {"A", "/dev/zero"}, {0}, true, false},
-        StartCase{"OneNameAsks", {"A"}, {}, true, false},
-        StartCase{"NoNamesAsks", {}, {}, true, false}),
-    [](const ::testing::TestParamInfo<StartCase>& p) { return std::string(p.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            StartCase{"TwoFiles", {"A", "B"}, {}, false, true},
+            StartCase{"ThirdNameIgnoredAfterAWarning", {"A", "B", "x"}, {93}, false, true},
+            StartCase{"DirectoryForBTakesAsName", {"A", "D"}, {}, false, true},
+            StartCase{"FlagErrorEndsWithoutAWindow", {"A", "-out"}, {80}, false, false},
+            StartCase{"UnknownFlag", {"-foo", "x", "A", "B"}, {81}, false, false},
+            StartCase{"SameFileTwiceAsks", {"A", "A"}, {95}, true, false},
+            StartCase{"MissingFileAsks", {"A", "nothing.c"}, {0}, true, false},
+            StartCase{"DirectoryForAAsks", {"D", "B"}, {}, true, false},
+            StartCase{"EmptyFileBIsCompared", {"A", "E"}, {}, false, true},
+            StartCase{"DevNullIsCompared", {"/dev/null", "B"}, {}, false, true},
+            StartCase{"DevNullTwiceIsCompared", {"/dev/null", "/dev/null"}, {}, false, true},
+            StartCase{"LinkToDevNullIsCompared", {"L", "B"}, {}, false, true},
+            StartCase{"OtherDeviceAsks", {"A", "/dev/zero"}, {0}, true, false},
+            StartCase{"OneNameAsks", {"A"}, {}, true, false},
+            StartCase{"NoNamesAsks", {}, {}, true, false}),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<StartCase, bool>>& p) {
+        return std::string(std::get<0>(p.param).name) + (std::get<1>(p.param) ? "_BuiltEarly" : "");
+    });
+
+// The build started before the program uses the options as stored, and its tables are the
+// comparison's.
+TEST_F(ProgramTest, BuildStartedEarlyIsTakenWithTheStoredOptions) {
+    uoUserOptions.fCaseSensitive = 0;
+    WriteUserOptions();
+    uoUserOptions = DefaultUserOptions();
+    const std::string a = writeFile("a.c", Lines({"Alpha", "beta"}));
+    const std::string b = writeFile("b.c", Lines({"alpha", "beta"}));
+    earlyBuild = true;
+    LineIndex partner = -1;
+    EXPECT_EQ(run({a, b}, [&](MergeFrame&) { partner = ltLinePair[1]; }), 0);
+    EXPECT_TRUE(earlyTaken);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(partner, 3);
+}
+
+// What the build started before the program read is not used once a file changed or the names
+// differ: the comparison is built again from the files as they are, and a file that is gone now
+// is reported as it always is.
+TEST_F(ProgramTest, BuildStartedEarlyIsNotTakenForOtherFiles) {
+    const std::string help = FindHelpFile();
+    const std::string a = writeFile("a.c", "one\n");
+    const std::string b = writeFile("b.c", "two\n");
+    const std::string c = writeFile("c.c", "three\n");
+    struct Case {
+        const char* what;
+        std::function<void()> meanwhile; // between the early build and the program's own
+        std::vector<std::string> early;  // the early build's names, when not the program's
+        std::string lineB;               // file B's line compared, empty when none
+        std::string box;
+    } cases[] = {
+        {"file B changed", [&] { writeFile("b.c", "changed\n"); }, {}, "changed", ""},
+        {"file B deleted",
+         [&] { std::filesystem::remove(b); },
+         {},
+         "",
+         "Unable to find " + b + "."},
+        {"other names", [] {}, {"vxmerge", c, a}, "two", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        writeFile("b.c", "two\n");
+        SetHelpFileFinder([&] {
+            k.meanwhile();
+            return help;
+        });
+        earlyBuild = true;
+        earlyArguments = k.early;
+        ranEventLoop = false;
+        boxes.clear();
+        std::string lineB;
+        EXPECT_EQ(run({a, b}, [&](MergeFrame&) { lineB = lineText(lNumLines[FILE_A] + 1); }), 0);
+        EXPECT_FALSE(earlyTaken);
+        EXPECT_EQ(ranEventLoop, k.box.empty());
+        EXPECT_EQ(lineB, k.lineB);
+        if (k.box.empty()) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, k.box);
+        }
+    }
+}
 
 TEST_F(ProgramTest, NamesConfirmedInTheDialogAreCompared) {
     const std::string a = writeFile("a.c", "one\n");
@@ -215,25 +303,32 @@ TEST_F(ProgramTest, MissingHelpEndsWithMinusOneBeforeAnyWindow) {
 }
 
 // Bad input met on the way in: each ends with its warning and exit code 0, no window left open.
+// Also when the build started before the program fails there first.
 TEST_F(ProgramTest, ReadFailingPartWayIsReported) {
     const std::string a = writeFile("a.c", std::string(100000, 'a') + "\n");
     const std::string b = writeFile("b.c", "two\n");
-    long budget = 4096; // bytes the first reads deliver before the device fails
-    InputFileStream::SetReadFunction([&](int fd, void* buffer, unsigned long count) -> long {
-        if (budget <= 0) {
-            errno = EIO;
-            return -1;
-        }
-        const long n = ::read(fd, buffer, std::min<unsigned long>(count, budget));
-        budget -= n;
-        return n;
-    });
-    const int code = run({a, b});
-    InputFileStream::SetReadFunction({});
-    EXPECT_EQ(code, 0);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Unable to read " + a + ".");
-    EXPECT_FALSE(ranEventLoop);
+    for (const bool early : {false, true}) {
+        SCOPED_TRACE(early ? "built early" : "built by the program");
+        long budget = 4096; // bytes the first reads deliver before the device fails
+        InputFileStream::SetReadFunction([&](int fd, void* buffer, unsigned long count) -> long {
+            if (budget <= 0) {
+                errno = EIO;
+                return -1;
+            }
+            const long n = ::read(fd, buffer, std::min<unsigned long>(count, budget));
+            budget -= n;
+            return n;
+        });
+        earlyBuild = early;
+        boxes.clear();
+        const int code = run({a, b});
+        InputFileStream::SetReadFunction({});
+        EXPECT_EQ(code, 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Unable to read " + a + ".");
+        EXPECT_FALSE(ranEventLoop);
+        EXPECT_FALSE(earlyTaken);
+    }
 }
 
 TEST_F(ProgramTest, FileDeletedAfterItWasNamedIsReported) {
@@ -362,6 +457,21 @@ TEST_F(ProgramTest, BaseThatCannotBeReadEndsWithOne) {
     EXPECT_EQ(boxes[0].text, "Unable to open " + directory + "/.");
     EXPECT_FALSE(ranEventLoop);
     EXPECT_EQ(dialogsShown, 0);
+}
+
+// -auto whose save fails reports the failure and opens the window, and the program ends with 0
+// only once the merge is saved: left unsaved, 1, and nothing written.
+TEST_F(ProgramTest, AutoWhoseSaveFailsNeverEndsWithZero) {
+    const std::string base = writeFile("base.c", Lines({"p", "q", "r"}));
+    const std::string ours = writeFile("ours.c", Lines({"P", "q", "r"}));
+    const std::string theirs = writeFile("theirs.c", Lines({"p", "q", "R"}));
+    const std::string merged = (dir / "no-such-directory" / "merged.c").string();
+    answer = MsgAnswer::No;
+    EXPECT_EQ(run({"-auto", "-replace", "-base", base, "-out", merged, ours, theirs}), 1);
+    EXPECT_TRUE(ranEventLoop);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].text.find(merged), std::string::npos) << boxes[0].text;
+    EXPECT_FALSE(std::filesystem::exists(merged));
 }
 
 // A merge saved by -auto shows no window at all, the product window included.

@@ -121,9 +121,8 @@ TEST(LineColumnsTest, ColumnsAndTheirPlaces) {
     }
 }
 // The one-pass measure of plain lines gives LineColumns' count for every plain line and declines
-// every other, at every place of the line in its blocks of sixteen bytes: random lines of ASCII,
-// tabs and now and then a CR, LF, Ctrl-Z, high byte or missing line end, in a buffer padded on
-// both sides, as the text block is by its pages.
+// every other, whatever the line's length and place: random lines of ASCII, tabs and now and then
+// a CR, LF, Ctrl-Z, high byte or missing line end, between line feeds that it must not read.
 TEST(LineColumnsTest, PlainColumnsAgreesWithLineColumns) {
     std::mt19937 random(4096);
     std::uniform_int_distribution<int> length(0, 70), roll(0, 99);
@@ -146,6 +145,10 @@ TEST(LineColumnsTest, PlainColumnsAgreesWithLineColumns) {
         const auto span = static_cast<int64_t>(line.size());
         const int64_t tab = round % 3 == 0 ? 8 : round % 3 == 1 ? 1 : 0;
         const int64_t fast = PlainColumns(buffer + at, span, tab);
+        if (!line.empty()) { // the same bytes in memory of their own size: nothing more is read
+            const std::vector<char> own(line.begin(), line.end());
+            ASSERT_EQ(PlainColumns(own.data(), span, tab), fast) << round;
+        }
         const bool isPlain = !line.empty() && line.back() == '\n' &&
                              std::none_of(line.begin(), line.end() - 1, [](char c) {
                                  return c == '\r' || c == '\n' || c == '\x1A' ||

@@ -4,6 +4,8 @@
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
 
+#include <QImage>
+
 namespace {
 using Graphic = BarCanvas::Graphic;
 
@@ -95,10 +97,25 @@ TEST_F(BarCanvasTest, MarkersShowTheLinesInViewOfEachFile) {
                 static_cast<int32_t>(left ? bar().leftCursorLeft : bar().rightCursorLeft);
             const auto x2 =
                 static_cast<int32_t>(left ? bar().leftCursorRight : bar().rightCursorRight);
+            // Rows from the first line's top to the next line's top, that one excluded.
             expected.push_back({Graphic::Rectangle, x1, (range.first - 1) * H() / 4, x2,
-                                range.second * H() / 4 - 1, COLOUR_BLACK});
+                                range.second * H() / 4, COLOUR_BLACK});
         }
         EXPECT_EQ(bar().markers(), expected);
+        // As painted: the range's first and last rows in black, the rows round it not.
+        const QImage painted = bar().grab().toImage();
+        const QRgb black = qRgb(0, 0, 0);
+        for (const Graphic& g : expected) {
+            const int x = (g.x1 + g.x2) / 2;
+            EXPECT_EQ(painted.pixel(x, g.y1), black);
+            EXPECT_EQ(painted.pixel(x, g.y2 - 1), black);
+            if (g.y1 > 0) {
+                EXPECT_NE(painted.pixel(x, g.y1 - 1), black);
+            }
+            if (g.y2 < H()) {
+                EXPECT_NE(painted.pixel(x, g.y2), black);
+            }
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <tuple>
+
 namespace {
 using Direction = LineSearch::Direction;
 
@@ -207,6 +209,60 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SearchCase>& param) {
         return std::string(param.param.name);
     });
+
+class LineSearchKept : public EngineTest {
+  protected:
+    // Every displayed line as the starting line, and none, in every direction: `kept` finds what
+    // a search made afresh for its text finds.
+    static void expectFresh(const LineSearch& kept) {
+        std::vector<LineIndex> starts = {0};
+        for (int32_t position = 1; position <= DisplayedLineCount(); ++position)
+            starts.push_back(LineAtPosition(position));
+        const LineSearch fresh(kept.text());
+        for (LineIndex from : starts)
+            for (Direction d : {Direction::Here, Direction::Next, Direction::Previous}) {
+                const LineSearch::Found a = kept.find(from, d), b = fresh.find(from, d);
+                EXPECT_EQ(std::tie(a.line, a.ordinal, a.count, a.wrapped),
+                          std::tie(b.line, b.ordinal, b.count, b.wrapped))
+                    << "text " << kept.text().toStdString() << ", from " << from << ", direction "
+                    << static_cast<int>(d);
+            }
+    }
+};
+
+// A text typed on from the last one is searched for among the last one's matches, in either case
+// rule; another text, or lines that changed, are searched afresh.
+TEST_F(LineSearchKept, KeptMatchesFindWhatAFreshSearchFinds) {
+    ASSERT_EQ(
+        build(Lines({"alpha", "beta", "Alpha one", "alp", "gamma", "ALPHA", "caf\xC3\xA9 alpha"}),
+              Lines({"delta", "alphabet", "x"})),
+        1);
+    fTablesValid = true;
+    LineSearch search;
+    for (const char* text : {"a", "al", "alp", "alph", "Alph", "Alpha", "Alpha o", "l", "", "p",
+                             "ph", "caf\xC3\xA9", "caf\xC3\xA9 a"}) {
+        search.setText(QString::fromUtf8(text));
+        expectFresh(search);
+    }
+    // The composite's last line of file A excluded and hidden: found again after linesChanged(),
+    // and by the count of excluded lines without it.
+    search.setText(QStringLiteral("alpha"));
+    expectFresh(search);
+    const LineIndex last = RelLine(FirstDisplayedLine(), 6);
+    ASSERT_EQ(lineText(last), "caf\xC3\xA9 alpha");
+    fFlag[last] |= FLAG_EXCLUDED;
+    ++lExcluded;
+    uoUserOptions.fShowExcludedLines = 0;
+    expectFresh(search);
+    fFlag[last] &= ~FLAG_EXCLUDED;
+    search.linesChanged();
+    expectFresh(search);
+    // The other files are searched as they are shown.
+    for (FileNumber shown : {FILE_A, FILE_B, COMPOSITE}) {
+        file = shown;
+        expectFresh(search);
+    }
+}
 
 class LineSearchColumns : public EngineTest {};
 
