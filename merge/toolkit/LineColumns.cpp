@@ -77,36 +77,29 @@ int64_t PlainColumns(const char* pch, int64_t span, int64_t tab) {
         return -1;
     const int64_t length = span - 1;
     int64_t tabs = 0;
+    int64_t k = 0;
 #ifdef __SSE2__
-    // Each aligned block of sixteen bytes that holds bytes of the line, the bytes outside the line
-    // masked off: a block never reaches into another page.
-    const auto start = reinterpret_cast<std::uintptr_t>(pch);
-    const std::uintptr_t end = start + static_cast<std::uintptr_t>(length);
-    std::uintptr_t block = start & ~std::uintptr_t{15};
-    unsigned keep = 0xFFFFu << (start - block);
+    // Sixteen bytes at a time while that many of the line are left: the loads stay inside the line,
+    // whose text may end its buffer.
     const __m128i cr = _mm_set1_epi8(CR), lf = _mm_set1_epi8(LF), ctrlZ = _mm_set1_epi8(CTRL_Z);
     const __m128i tabByte = _mm_set1_epi8('\t');
-    for (; block < end; block += 16, keep = 0xFFFFu) {
-        if (end - block < 16)
-            keep &= (1u << (end - block)) - 1;
-        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+    for (; length - k >= 16; k += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pch + k));
         const __m128i stops = _mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, ctrlZ));
         // The sign bit of each byte marks a byte above 0x7F.
-        if (static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(stops, v))) & keep)
+        if (_mm_movemask_epi8(_mm_or_si128(stops, v)) != 0)
             return -1;
-        if (const unsigned tabBits =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tabByte))) & keep)
-            tabs += __builtin_popcount(tabBits);
+        tabs += __builtin_popcount(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tabByte))));
     }
-#else
-    for (int64_t k = 0; k < length; ++k) {
+#endif
+    for (; k < length; ++k) {
         const auto c = static_cast<unsigned char>(pch[k]);
         if (c >= 0x80 || c == CR || c == LF || c == CTRL_Z)
             return -1;
         tabs += c == '\t';
     }
-#endif
     return length - tabs + tabs * std::max<int64_t>(tab, 0);
 }
 

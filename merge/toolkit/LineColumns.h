@@ -17,8 +17,7 @@ bool IsValidUtf8(const char* first, const char* last);
 // bytes before it are ASCII without CR, LF or Ctrl-Z, so that every byte but a tab takes one
 // column. -1 for any other line, which LineColumns measures. What LineColumns(pch, span,
 // tab).count() gives for a plain line, in one pass of sixteen bytes at a time, where LineColumns
-// makes several. Reads the whole aligned blocks of sixteen bytes that hold the line's bytes: only
-// for text in memory that is readable in such blocks, like the text block's pages.
+// makes several. Reads the line's bytes only: the line may end its buffer.
 int64_t PlainColumns(const char* pch, int64_t span, int64_t tab);
 
 class LineColumns {

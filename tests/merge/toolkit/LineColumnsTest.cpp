@@ -122,12 +122,12 @@ TEST(LineColumnsTest, ColumnsAndTheirPlaces) {
 }
 // The one-pass measure of plain lines gives LineColumns' count for every plain line and declines
 // every other, at every place of the line in its blocks of sixteen bytes: random lines of ASCII,
-// tabs and now and then a CR, LF, Ctrl-Z, high byte or missing line end, in a buffer padded on
-// both sides, as the text block is by its pages.
+// tabs and now and then a CR, LF, Ctrl-Z, high byte or missing line end, each at the very end of
+// a buffer of its own (the last line of the text block may end it), so that a read past the line
+// is a fault the sanitizer reports.
 TEST(LineColumnsTest, PlainColumnsAgreesWithLineColumns) {
     std::mt19937 random(4096);
     std::uniform_int_distribution<int> length(0, 70), roll(0, 99);
-    alignas(16) static char buffer[256];
     int plain = 0;
     for (int round = 0; round < 20000; ++round) {
         std::string line;
@@ -140,12 +140,12 @@ TEST(LineColumnsTest, PlainColumnsAgreesWithLineColumns) {
         }
         if (roll(random) < 95)
             line += '\n';
-        const size_t at = static_cast<size_t>(16 + round % 48);
-        std::memset(buffer, '\n', sizeof buffer);
-        std::memcpy(buffer + at, line.data(), line.size());
+        const size_t at = static_cast<size_t>(round % 16);
+        std::vector<char> buffer(at + line.size(), '\n');
+        std::memcpy(buffer.data() + at, line.data(), line.size());
         const auto span = static_cast<int64_t>(line.size());
         const int64_t tab = round % 3 == 0 ? 8 : round % 3 == 1 ? 1 : 0;
-        const int64_t fast = PlainColumns(buffer + at, span, tab);
+        const int64_t fast = PlainColumns(buffer.data() + at, span, tab);
         const bool isPlain = !line.empty() && line.back() == '\n' &&
                              std::none_of(line.begin(), line.end() - 1, [](char c) {
                                  return c == '\r' || c == '\n' || c == '\x1A' ||
@@ -154,7 +154,7 @@ TEST(LineColumnsTest, PlainColumnsAgreesWithLineColumns) {
         ASSERT_EQ(fast >= 0, isPlain) << round;
         if (isPlain) {
             ++plain;
-            ASSERT_EQ(fast, LineColumns(buffer + at, span, tab).count()) << round;
+            ASSERT_EQ(fast, LineColumns(buffer.data() + at, span, tab).count()) << round;
         }
     }
     EXPECT_GT(plain, 1000);
