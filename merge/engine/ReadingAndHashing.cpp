@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 #ifdef __x86_64__
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 
@@ -492,8 +493,13 @@ MergeEngine::TextLines MergeEngine::MeasureLines(const char* pchChar, int64_t ta
     const auto* pchCtrlZ = textEnd(pchChar, pchEnd);
     LineMeasure measure{std::max<int64_t>(tab, 0)};
 #ifdef __x86_64__
-    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                             __builtin_cpu_supports("abm") && __builtin_cpu_supports("popcnt");
+    // Not every compiler names LZCNT to __builtin_cpu_supports: its bit is asked of the processor.
+    static const bool avx2 = [] {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        const bool lzcnt = __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) && (ecx & bit_LZCNT);
+        return lzcnt && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+               __builtin_cpu_supports("popcnt");
+    }();
     if (avx2) {
         measure = measureBlocks(measure, pch, pchCtrlZ);
         return {measure.lines, measure.widest, reinterpret_cast<const char*>(pchCtrlZ)};
