@@ -23,6 +23,7 @@
 //   add and edit only: one byte of length (low 3 bits), then that many bytes of text; in an
 //            edited line's text a CR, LF or NUL is read as a blank (the edit field holds none).
 // Shorter inputs count as all zero options and empty files.
+#include "fuzz/ScratchDirectory.h"
 #include "merge/composite/NewLines.h"
 #include "merge/composite/UndoHistory.h"
 #include "merge/engine/MergeEngine.h"
@@ -110,23 +111,9 @@ void Check(const char* step, const std::string& problem) {
 // The two input files live in a directory of their own under TMPDIR for the whole run.
 class Files {
   public:
-    Files() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vxmerge-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            Fail("cannot make a directory at " + pattern);
-        dir_ = pattern;
-    }
-    ~Files() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    Files(const Files&) = delete;
-    Files& operator=(const Files&) = delete;
-
     // Writes the input file `which` and names it in files[], or names /dev/null when `null`.
     void Write(FileNumber which, std::string_view bytes, bool null) const {
-        files[which] = null ? "/dev/null" : dir_ + (which == FILE_A ? "/a.txt" : "/b.txt");
+        files[which] = null ? "/dev/null" : dir_.path() + (which == FILE_A ? "/a.txt" : "/b.txt");
         if (null)
             return;
         FILE* out = std::fopen(files[which].c_str(), "wb");
@@ -136,7 +123,7 @@ class Files {
     }
 
   private:
-    std::string dir_;
+    ScratchDirectory dir_;
 };
 
 // --- Steps on the composite ---------------------------------------------------------------------

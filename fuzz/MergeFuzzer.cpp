@@ -22,6 +22,7 @@
 //   moves were taken), not dropped; and two such lines that one side put in the other order are in
 //   that side's order when the other side moved nothing (no side's move is dropped for the
 //   other's changes).
+#include "fuzz/ScratchDirectory.h"
 #include "merge/composite/Conflicts.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/engine/UserOptions.h"
@@ -88,25 +89,11 @@ FuzzInput Decode(const uint8_t* data, size_t size) {
 // The three input files live in a directory of their own under TMPDIR for the whole run.
 class Files {
   public:
-    Files() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vxmerge-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            Fail("cannot make a directory at " + pattern);
-        dir_ = pattern;
-    }
-    ~Files() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    Files(const Files&) = delete;
-    Files& operator=(const Files&) = delete;
-
     // Writes `bytes` as `name` in the directory and returns its path, or /dev/null when `null`.
     std::string Write(const char* name, std::string_view bytes, bool null) const {
         if (null)
             return "/dev/null";
-        const std::string path = dir_ + "/" + name;
+        const std::string path = dir_.path() + "/" + name;
         FILE* out = std::fopen(path.c_str(), "wb");
         if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() ||
             std::fclose(out) != 0)
@@ -115,7 +102,7 @@ class Files {
     }
 
   private:
-    std::string dir_;
+    ScratchDirectory dir_;
 };
 
 using Lines = std::vector<std::string>;
