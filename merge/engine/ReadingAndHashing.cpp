@@ -17,6 +17,20 @@
 #include <immintrin.h>
 #endif
 
+// Functions built twice, for AVX2 and for any x86-64, the version chosen when the program is
+// loaded. ThreadSanitizer's runtime is not ready when the loader makes that choice, so a build
+// under it keeps the plain version only.
+#if defined(__SANITIZE_THREAD__)
+#define VX_CLONES_AVX2
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VX_CLONES_AVX2
+#endif
+#endif
+#ifndef VX_CLONES_AVX2
+#define VX_CLONES_AVX2 __attribute__((target_clones("avx2", "default")))
+#endif
+
 namespace {
 constexpr int MSG_CANNOT_OPEN = 1;
 constexpr int MSG_CANNOT_READ = 2;
@@ -108,8 +122,8 @@ struct Multipliers {
 };
 
 // Sum of p[k] * ulRandom[k] for k < n, n <= 512: one run of counted bytes.
-__attribute__((target_clones("avx2", "default"))) uint32_t
-hashRun(const unsigned char* p, size_t n, const uint32_t* ulRandom, bool fCase) {
+VX_CLONES_AVX2 uint32_t hashRun(const unsigned char* p, size_t n, const uint32_t* ulRandom,
+                                bool fCase) {
     uint32_t sum = 0;
     if (fCase) {
         for (size_t k = 0; k < n; ++k)
@@ -186,8 +200,7 @@ uint32_t hashNonBlankBytes(const unsigned char* pch, const unsigned char* pchNex
 namespace {
 // Line feeds in [p, p + n): a loop the compiler vectorises, in blocks small enough for a 32-bit
 // count of each.
-__attribute__((target_clones("avx2", "default"))) uint64_t countLineFeeds(const unsigned char* p,
-                                                                          size_t n) {
+VX_CLONES_AVX2 uint64_t countLineFeeds(const unsigned char* p, size_t n) {
     uint64_t total = 0;
     while (n > 0) {
         const size_t block = std::min<size_t>(n, size_t{1} << 20);
