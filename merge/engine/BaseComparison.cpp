@@ -2,6 +2,7 @@
 // with file B, on tables of their own: the base takes the place of file A and the side that of
 // file B. The side's line starts and hashes come from the tables of file A and file B, which are
 // hashed already; only the base is read and hashed here.
+#include "merge/engine/LineIdentity.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/toolkit/MessageCatalog.h"
 #include "merge/toolkit/StringTable.h"
@@ -98,15 +99,31 @@ bool readBase(const std::string& fileName, std::vector<char>& text) {
     return true;
 }
 
-// True when two lines have the same bytes, line ends included.
-bool sameBytes(const char* x, const char* y) {
-    for (;; ++x, ++y) {
-        if (*x != *y)
-            return false;
-        if (*x == '\n' || *x == CTRL_Z)
-            return true;
-    }
+// True when lines x and y have the same bytes, line ends included. Tables just built hold every
+// line but the last of a file at the start of its span, a line that ends in its line feed with no
+// other line feed and no Ctrl-Z before it: two such lines are the same when their spans are.
+bool sameBytes(LineIndex x, LineIndex y) {
+    const int64_t span = LineSpan(x);
+    const int64_t spanY = LineSpan(y);
+    if (span > 0 && spanY > 0)
+        return span == spanY && SameSpanBytes(pchLine[x], pchLine[y], span);
+    return IdenticalBytes(x, y);
 }
+
+// Lets the base's lines have spans (LineSpan) for as long as it lives.
+class KnownBase {
+  public:
+    explicit KnownBase(const std::vector<char>& base) {
+        pchBaseText = base.data();
+        ulBaseLength = base.size();
+    }
+    ~KnownBase() {
+        pchBaseText = nullptr;
+        ulBaseLength = 0;
+    }
+    KnownBase(const KnownBase&) = delete;
+    KnownBase& operator=(const KnownBase&) = delete;
+};
 
 // A block that the side moved past a stretch of base lines no longer than itself may as well be
 // seen as that stretch moved the other way: a comparison that keeps the most lines in place (as
@@ -170,7 +187,7 @@ BaseAlignment keptLines(LineIndex nBase, LineIndex nSide, const std::vector<uint
     align.sideOfBase.assign(static_cast<size_t>(nBase) + 1, 0);
     for (LineIndex s = 1; s <= nSide; ++s) {
         const LineIndex lt = nBase + s;
-        if (usBackCol[lt] == ROLE_BACK_MATCHED && sameBytes(pchLine[lt], pchLine[ltLinePair[lt]])) {
+        if (usBackCol[lt] == ROLE_BACK_MATCHED && sameBytes(lt, ltLinePair[lt])) {
             align.baseOfSide[s] = ltLinePair[lt];
             align.sideOfBase[ltLinePair[lt]] = s;
         } else if (ltLinePair[lt] != 0 && usBackCol[lt] != ROLE_BACK_MATCHED) {
@@ -192,7 +209,7 @@ void MergeEngine::UnpairUncountedChanges(const BaseAlignment& alignB) {
     const LineIndex nA = lNumLines[FILE_A];
     for (LineIndex a = 1; a <= nA; ++a) {
         const LineIndex lt = ltLinePair[a];
-        if (lt != 0 && alignB.baseOfSide[lt - nA] == 0 && !sameBytes(pchLine[a], pchLine[lt]))
+        if (lt != 0 && alignB.baseOfSide[lt - nA] == 0 && !sameBytes(a, lt))
             ltLinePair[a] = ltLinePair[lt] = 0;
     }
 }
@@ -215,6 +232,7 @@ bool MergeEngine::CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& ali
 
     OwnTables own(baseLines + static_cast<size_t>(std::max(nA, nB)) + 1);
     InstalledTables installed(own);
+    const KnownBase knownBase(base);
     const LineIndex nBase = MakeHashValues(base.data(), 1);
     // Each side after the base, with the line starts and hashes it already has.
     // Chaining changes the hashes it reads (ChainIdenticalLines): each comparison starts from the

@@ -34,13 +34,12 @@ bool IdenticalBytes(LineIndex x, LineIndex y);
 // only; looks at the bytes of a line only when it may be longer than 512 bytes.
 uint32_t TailDigest(LineIndex lt);
 
-// True when the `span` bytes at x and y, both inside the text block, are the same: up to 64 bytes
-// that lie at least 64 bytes before the end of the block are compared 16 at a time, the bytes
-// after the span left out; others by memcmp.
+// True when the `span` bytes at x and y, each inside the text block or the base, are the same: up
+// to 64 bytes that lie at least 64 bytes before the end of their buffer are compared 16 at a time,
+// the bytes after the span left out; others by memcmp.
 inline bool SameSpanBytes(const char* x, const char* y, int64_t span) {
 #ifdef __SSE2__
-    const char* blockEnd = pchMemBase + ulCompositeLength;
-    if (span <= 64 && blockEnd - x >= 64 && blockEnd - y >= 64) {
+    if (span <= 64 && ReadableBytes(x) >= 64 && ReadableBytes(y) >= 64) {
         uint64_t equal = 0;
         for (int k = 0; k < 4; ++k) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 16 * k));

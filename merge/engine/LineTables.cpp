@@ -6,6 +6,8 @@
 char* pchMemBase = nullptr;
 char* pchStartFileB = nullptr;
 std::vector<char*> pchAddedBlocks;
+const char* pchBaseText = nullptr;
+uint64_t ulBaseLength = 0;
 
 char** pchLine = nullptr;
 uint32_t* ulLineHash = nullptr;

@@ -41,6 +41,8 @@ constexpr int32_t TABLE_ACTION_CLOSING = 4; // the window is closing: building d
 extern char* pchMemBase;                  // file A's bytes, then file B's, each ended by one Ctrl-Z
 extern char* pchStartFileB;               // where file B begins inside pchMemBase
 extern std::vector<char*> pchAddedBlocks; // text blocks of lines added while editing
+extern const char* pchBaseText;           // the base file's bytes while the sides are compared
+extern uint64_t ulBaseLength;             // with it (ended by its Ctrl-Z); else null and 0
 
 // Per-line arrays
 extern char** pchLine;        // start of each line's text
@@ -80,14 +82,35 @@ extern bool fAuto;                      // -auto: save without a window when not
 // in the text block in that order; -1 for the last line of a file, for added lines and for any
 // line whose text was moved. The span holds the line's text and line end, unless its text now
 // ends earlier; callers that need the exact end still look for it, but only inside the span.
+// While the sides are compared with the base, the base's lines (one buffer, in order) have spans
+// as well.
 inline int64_t LineSpan(LineIndex lt) {
-    if (lt < 1 || lt >= lTotalLines || lt == lNumLines[FILE_A] || !pchMemBase)
+    if (lt < 1 || lt >= lTotalLines || lt == lNumLines[FILE_A])
         return -1;
-    const char* start = pchLine[lt];
-    const char* next = pchLine[lt + 1];
-    if (start < pchMemBase || next <= start || next > pchMemBase + ulCompositeLength)
+    const auto start = reinterpret_cast<uintptr_t>(pchLine[lt]);
+    const auto next = reinterpret_cast<uintptr_t>(pchLine[lt + 1]);
+    if (next <= start)
         return -1;
-    return next - start;
+    const auto inBlock = [start, next](const char* block, uint64_t length) {
+        const auto first = reinterpret_cast<uintptr_t>(block);
+        return block != nullptr && start >= first && next <= first + length;
+    };
+    if (inBlock(pchMemBase, ulCompositeLength) || inBlock(pchBaseText, ulBaseLength))
+        return static_cast<int64_t>(next - start);
+    return -1;
+}
+
+// Bytes that may be read from p on: to the end of the text block or of the base, 0 elsewhere.
+inline int64_t ReadableBytes(const char* p) {
+    const auto at = reinterpret_cast<uintptr_t>(p);
+    const auto within = [at](const char* block, uint64_t length) -> int64_t {
+        const auto first = reinterpret_cast<uintptr_t>(block);
+        return block != nullptr && at >= first && at < first + length
+                   ? static_cast<int64_t>(first + length - at)
+                   : 0;
+    };
+    const int64_t inText = within(pchMemBase, ulCompositeLength);
+    return inText != 0 ? inText : within(pchBaseText, ulBaseLength);
 }
 
 // Places a line number takes in a view: five, or as many digits as the longer file's line count
