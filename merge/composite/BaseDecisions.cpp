@@ -338,6 +338,38 @@ void Decider::makeAllConflicts() {
     for (MergeChunk& chunk : plan_.chunks)
         chunk.outcome = ChunkOutcome::Conflict;
 }
+
+// DecideComposite in two steps: the plan's outcomes first, as soon as it is built, and the
+// decisions only when asked for. Where changing single places does not bring the composite and
+// the merge together, every changed chunk is a conflict: the outcomes are final then, and only the
+// decisions are yet to be checked against the merge.
+class PlanDecisions {
+  public:
+    PlanDecisions(MergePlan& plan, const std::vector<CompositeEntry>& composite,
+                  const SameLineText& sameText)
+        : composite_(composite), decider_(plan, composite, sameText), agrees_(decider_.check()) {
+        if (!agrees_)
+            decider_.makeAllConflicts();
+    }
+
+    std::vector<Decision> decisions() {
+        if (agrees_)
+            return decider_.decideAll();
+        // Should even that not bring the two together, every line that is not matched.
+        const bool agrees = decider_.check();
+        std::vector<Decision> decisions = decider_.decideAll();
+        if (!agrees)
+            for (size_t i = 0; i < composite_.size(); ++i)
+                if ((composite_[i].a == 0) != (composite_[i].b == 0))
+                    decisions[i] = Decision::Conflict;
+        return decisions;
+    }
+
+  private:
+    const std::vector<CompositeEntry>& composite_;
+    Decider decider_;
+    bool agrees_;
+};
 } // namespace
 
 // Where the composite and the merge differ, the cheapest change first: the other copy of a stable
@@ -345,19 +377,7 @@ void Decider::makeAllConflicts() {
 // line both kept may be the one that stands right), else a conflict.
 std::vector<Decision> DecideComposite(MergePlan& plan, const std::vector<CompositeEntry>& composite,
                                       const SameLineText& sameText) {
-    Decider decider(plan, composite, sameText);
-    if (decider.check())
-        return decider.decideAll();
-    // Changing single places did not bring the two together: every changed chunk becomes a
-    // conflict, and when even that does not, every line that is not matched.
-    decider.makeAllConflicts();
-    const bool agrees = decider.check();
-    std::vector<Decision> decisions = decider.decideAll();
-    if (!agrees)
-        for (size_t i = 0; i < composite.size(); ++i)
-            if ((composite[i].a == 0) != (composite[i].b == 0))
-                decisions[i] = Decision::Conflict;
-    return decisions;
+    return PlanDecisions(plan, composite, sameText).decisions();
 }
 
 namespace {
@@ -392,7 +412,8 @@ std::vector<Decision> DecideWithBase(BaseAlignment& alignA, BaseAlignment& align
     const auto nBase = static_cast<LineIndex>(alignA.sideOfBase.size()) - 1;
     for (int round = 0;; ++round) {
         MergePlan plan = PlanMerge(alignA, alignB, sameText);
-        std::vector<Decision> decisions = DecideComposite(plan, composite, sameText);
+        // The decisions are needed only from the round that plans the merge for the last time.
+        PlanDecisions planned(plan, composite, sameText);
         // By base line: +1 where a span to join starts, -1 after it ends.
         std::vector<int32_t> spanEdges;
         std::vector<size_t> across; // the matched lines that stand for two places
@@ -415,8 +436,9 @@ std::vector<Decision> DecideWithBase(BaseAlignment& alignA, BaseAlignment& align
             across.push_back(i);
         }
         if (across.empty())
-            return decisions;
+            return planned.decisions();
         if (round == kRounds) {
+            std::vector<Decision> decisions = planned.decisions();
             for (size_t i : across)
                 decisions[i] = Decision::Conflict;
             return decisions;
@@ -446,6 +468,8 @@ void MergeEngine::ApplyBaseDecisions(BaseAlignment& alignA, BaseAlignment& align
     };
     std::vector<LineIndex> lines;
     std::vector<CompositeEntry> entries;
+    lines.reserve(static_cast<size_t>(lNumLines[COMPOSITE]));
+    entries.reserve(static_cast<size_t>(lNumLines[COMPOSITE]));
     for (LineIndex lt = ltLineNext[0]; lt != 0; lt = ltLineNext[lt]) {
         lines.push_back(lt);
         if (lt > nA)

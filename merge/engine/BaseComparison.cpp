@@ -2,6 +2,7 @@
 // with file B, on tables of their own: the base takes the place of file A and the side that of
 // file B. The side's line starts and hashes come from the tables of file A and file B, which are
 // hashed already; only the base is read and hashed here.
+#include "merge/engine/CountingRules.h"
 #include "merge/engine/LineIdentity.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/toolkit/MessageCatalog.h"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -76,9 +79,17 @@ class InstalledTables {
     int32_t lTotalLines_ = 0;
 };
 
-// The base file's bytes followed by one Ctrl-Z (its text ends at the first one); an empty file is
-// a base with no lines. False with the failure text in pWriteLine, as for file A and file B.
-bool readBase(const std::string& fileName, std::vector<char>& text) {
+// The base file's bytes followed by one Ctrl-Z (its text ends at the first one), in memory that the
+// read fills without clearing it first.
+struct BaseText {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+    const char* begin() const { return bytes.get(); }
+};
+
+// The base file's text; an empty file is a base with no lines. False with the failure text in
+// pWriteLine, as for file A and file B.
+bool readBase(const std::string& fileName, BaseText& text) {
     InputFileStream stream;
     const int64_t length = stream.open(fileName) ? stream.length() : -1;
     if (length < 0) {
@@ -87,15 +98,21 @@ bool readBase(const std::string& fileName, std::vector<char>& text) {
         return false;
     }
     bool failed = length > kMaxFileLength;
-    text.resize(static_cast<size_t>(failed ? 0 : length) + 1);
-    const uint64_t bytesRead = failed ? 0 : stream.read(text.data(), length, failed);
+    const size_t room = static_cast<size_t>(failed ? 0 : length) + 1;
+    text.bytes.reset(new (std::nothrow) char[room]);
+    if (!text.bytes) {
+        SetWriteLine(LoadString(STR_NO_MEMORY));
+        return false;
+    }
+    PrefaultBlock(text.bytes.get(), room);
+    const uint64_t bytesRead = failed ? 0 : stream.read(text.bytes.get(), length, failed);
     if (failed) {
         TRACE_TEXT("Read failed, number of bytes read is " + std::to_string(bytesRead));
         SetWriteLine(GetMessage(MSG_CANNOT_READ, {fileName}));
         return false;
     }
-    text.resize(bytesRead + 1);
-    text[bytesRead] = CTRL_Z;
+    text.size = bytesRead + 1;
+    text.bytes[bytesRead] = CTRL_Z;
     return true;
 }
 
@@ -110,12 +127,17 @@ bool sameBytes(LineIndex x, LineIndex y) {
     return IdenticalBytes(x, y);
 }
 
+// True when the bytes from `first` up to `end` hold a carriage return.
+bool holdsReturn(const char* first, const char* end) {
+    return end > first && std::memchr(first, '\r', static_cast<size_t>(end - first)) != nullptr;
+}
+
 // Lets the base's lines have spans (LineSpan) for as long as it lives.
 class KnownBase {
   public:
-    explicit KnownBase(const std::vector<char>& base) {
-        pchBaseText = base.data();
-        ulBaseLength = base.size();
+    explicit KnownBase(const BaseText& base) {
+        pchBaseText = base.begin();
+        ulBaseLength = base.size;
     }
     ~KnownBase() {
         pchBaseText = nullptr;
@@ -181,22 +203,30 @@ void keepNoSwappedLines(BaseAlignment& align, LineIndex nBase, LineIndex nSide) 
 // text is once in the base and once in the side (`unique`, by base line) is noted as such: a
 // repeated line (a blank line, a brace) that the pairing in order placed elsewhere may have been
 // moved by no one.
-BaseAlignment keptLines(LineIndex nBase, LineIndex nSide, const std::vector<uint8_t>& unique) {
+//
+// Paired lines have the same text for the comparison. With `textIsBytes` that text is all their
+// bytes for every line but the last of each file (each of those ends in its line feed), and a
+// matched pair of them is kept without its bytes read again.
+BaseAlignment keptLines(LineIndex nBase, LineIndex nSide, const std::vector<uint8_t>& unique,
+                        bool textIsBytes) {
     BaseAlignment align;
     align.baseOfSide.assign(static_cast<size_t>(nSide) + 1, 0);
     align.sideOfBase.assign(static_cast<size_t>(nBase) + 1, 0);
     for (LineIndex s = 1; s <= nSide; ++s) {
         const LineIndex lt = nBase + s;
-        if (usBackCol[lt] == ROLE_BACK_MATCHED && sameBytes(lt, ltLinePair[lt])) {
-            align.baseOfSide[s] = ltLinePair[lt];
-            align.sideOfBase[ltLinePair[lt]] = s;
-        } else if (ltLinePair[lt] != 0 && usBackCol[lt] != ROLE_BACK_MATCHED) {
+        const LineIndex k = ltLinePair[lt];
+        if (usBackCol[lt] == ROLE_BACK_MATCHED) {
+            if ((textIsBytes && k < nBase && s < nSide) || sameBytes(lt, k)) {
+                align.baseOfSide[s] = k;
+                align.sideOfBase[k] = s;
+            }
+        } else if (k != 0) {
             if (align.movedFrom.empty()) {
                 align.movedFrom.assign(static_cast<size_t>(nSide) + 1, 0);
                 align.movedUnique.assign(static_cast<size_t>(nSide) + 1, 0);
             }
-            align.movedFrom[s] = ltLinePair[lt];
-            align.movedUnique[s] = unique[ltLinePair[lt]];
+            align.movedFrom[s] = k;
+            align.movedUnique[s] = unique[k];
         }
     }
     keepNoSwappedLines(align, nBase, nSide);
@@ -216,11 +246,11 @@ void MergeEngine::UnpairUncountedChanges(const BaseAlignment& alignB) {
 
 bool MergeEngine::CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& alignB) {
     TRACE_FUNCTION("MergeFrame::CompareSidesWithBase(BaseAlignment&,BaseAlignment&)");
-    std::vector<char> base;
+    BaseText base;
     if (!readBase(baseFile, base))
         return false;
-    // Every base line holds at least a line feed, but the last.
-    const auto baseLines = static_cast<size_t>(std::count(base.begin(), base.end(), '\n')) + 1;
+    // The lines that MakeHashValues stores.
+    const auto baseLines = static_cast<size_t>(CountLines(base.begin()));
     const LineIndex nA = lNumLines[FILE_A];
     const LineIndex nB = lNumLines[FILE_B];
     if (baseLines + static_cast<size_t>(std::max(nA, nB)) > static_cast<size_t>(kMostLines)) {
@@ -233,12 +263,17 @@ bool MergeEngine::CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& ali
     OwnTables own(baseLines + static_cast<size_t>(std::max(nA, nB)) + 1);
     InstalledTables installed(own);
     const KnownBase knownBase(base);
-    const LineIndex nBase = MakeHashValues(base.data(), 1);
+    const LineIndex nBase = MakeHashValues(base.bytes.get(), 1);
     // Each side after the base, with the line starts and hashes it already has.
     // Chaining changes the hashes it reads (ChainIdenticalLines): each comparison starts from the
     // base's hashes as MakeHashValues left them.
     const std::vector<uint32_t> baseHash(ulLineHash + 1, ulLineHash + nBase + 1);
     std::vector<uint8_t> unique(static_cast<size_t>(nBase) + 1);
+    // Lines of the same text under these rules and without carriage returns have the same bytes
+    // (keptLines); the texts are looked at up to the start of their last line.
+    const CountingRules rules = CountingRules::FromOptions();
+    const bool exactRules = !rules.fLeading && !rules.fTrailing && !rules.fAll && rules.fCase;
+    const bool baseHasReturn = exactRules && (nBase > 1 && holdsReturn(pchLine[1], pchLine[nBase]));
     auto compare = [&](LineIndex first, LineIndex nSide) {
         std::copy(baseHash.begin(), baseHash.end(), ulLineHash + 1);
         std::copy_n(sidePchLine + first, nSide, pchLine + nBase + 1);
@@ -254,10 +289,15 @@ bool MergeEngine::CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& ali
             unique[k] = ltLinePair[k] != 0;
         ExpandUniquePairs();
         MatchDuplicates();
-        SetColours();
+        // Only which pairs the composite places as matched counts here, not its order nor the
+        // colours: the composite's matched blocks are runs of consecutive pairs of one colour, and
+        // the colours only ever part runs that are not consecutive in both files, so all lines
+        // left in the one role chaining gave them make the same blocks.
         lNumLines[COMPOSITE] = 0;
         Composite(1, nBase, nBase + 1, lTotalLines, 0, 0);
-        return keptLines(nBase, nSide, unique);
+        return keptLines(nBase, nSide, unique,
+                         exactRules && !baseHasReturn &&
+                             !(nSide > 1 && holdsReturn(pchLine[nBase + 1], pchLine[lTotalLines])));
     };
     alignA = compare(1, nA);
     alignB = compare(nA + 1, nB);
