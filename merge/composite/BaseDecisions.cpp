@@ -83,6 +83,11 @@ class Decider {
     size_t change(const Blame& blamed, size_t stoppedAt);
     size_t firstReaching(int32_t item, size_t stoppedAt) const;
 
+    // A line has its own text: most lines of the walk are the merge's line itself.
+    bool sameLine(SideLine x, SideLine y) const {
+        return (x.side == y.side && x.n == y.n) || sameText_(x, y);
+    }
+
     MergePlan& plan_;
     const std::vector<CompositeEntry>& composite_;
     const SameLineText& sameText_;
@@ -101,6 +106,7 @@ Decider::Decider(MergePlan& plan, const std::vector<CompositeEntry>& composite,
       itemOfChunk_(plan.chunks.size(), -1), itemOfStable_(plan.chunksBefore.size(), -1),
       firstEntryOfChunk_(plan.chunks.size(), SIZE_MAX),
       firstEntryOfStable_(plan.chunksBefore.size(), SIZE_MAX), placeBefore_(composite.size() + 1) {
+    items_.reserve(plan_.chunks.size() + plan_.stableOfA.size());
     size_t next = 0;
     auto chunksUpTo = [&](LineIndex k) {
         for (; next < plan_.chunks.size() && plan_.chunks[next].baseEnd <= k; ++next) {
@@ -311,7 +317,7 @@ bool Decider::check() {
                 continue;
             const SideLine shown = e.a != 0 ? SideLine{FILE_A, e.a} : SideLine{FILE_B, e.b};
             if (place.item < static_cast<int32_t>(items_.size()) &&
-                sameText_(shown, lineAt(place))) {
+                sameLine(shown, lineAt(place))) {
                 ++place.offset;
                 continue;
             }
