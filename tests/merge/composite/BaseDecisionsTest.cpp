@@ -259,28 +259,41 @@ TEST_F(EngineTest, EditLineResolvesItsConflictUntilUndone) {
 
 namespace {
 // A change the comparison does not see is a change all the same: a line that one side gave a
-// carriage return, or new blanks while blanks are ignored, is that side's line in the merge, and
-// against a change of the other side it is a conflict.
+// carriage return, new blanks while blanks are ignored or letters of another case while case is
+// ignored, is that side's line in the merge, and against a change of the other side it is a
+// conflict.
 TEST_F(EngineTest, ChangesOfUncountedBytesAreChangesToo) {
     const struct {
         const char *base, *a, *b, *saved;
         int32_t conflicts;
-        bool ignoreAllBlanks;
+        bool ignoreAllBlanks, ignoreCase;
     } cases[] = {
-        {"p\nq\nr\n", "p\nq\r\nr\n", "p\nQ\nr\n", "p\nq\r\nQ\nr\n", 1, false},
-        {"p\nq\nr\ns\n", "p\nq\r\nr\ns\n", "p\nq\nr\nS\n", "p\nq\r\nr\nS\n", 0, false},
-        {"p\nq\nr\n", "p\n  q\nr\n", "p\nQ\nr\n", "p\n  q\nQ\nr\n", 1, true},
+        {"p\nq\nr\n", "p\nq\r\nr\n", "p\nQ\nr\n", "p\nq\r\nQ\nr\n", 1, false, false},
+        {"p\nq\nr\ns\n", "p\nq\r\nr\ns\n", "p\nq\nr\nS\n", "p\nq\r\nr\nS\n", 0, false, false},
+        {"p\nq\nr\n", "p\n  q\nr\n", "p\nQ\nr\n", "p\n  q\nQ\nr\n", 1, true, false},
         // The same on file B's side, whose copy of a matched line the composite does not hold.
-        {"p\nq\nr\n", "p\nq\nr\n", "p\r\nq\r\nr\r\n", "p\r\nq\r\nr\r\n", 0, false},
-        {"p\nq\nr\ns\n", "P\nq\nr\ns\n", "p\nq\nr\r\ns\n", "P\nq\nr\r\ns\n", 0, false},
-        {"p\nq\nr\n", "p\nQ\nr\n", "p\nq\r\nr\n", "p\nQ\nq\r\nr\n", 1, false},
-        {"p\nq\nr\ns\n", "p\nq\nr\nS\n", "p\n  q\nr\ns\n", "p\n  q\nr\nS\n", 0, true},
+        {"p\nq\nr\n", "p\nq\nr\n", "p\r\nq\r\nr\r\n", "p\r\nq\r\nr\r\n", 0, false, false},
+        {"p\nq\nr\ns\n", "P\nq\nr\ns\n", "p\nq\nr\r\ns\n", "P\nq\nr\r\ns\n", 0, false, false},
+        {"p\nq\nr\n", "p\nQ\nr\n", "p\nq\r\nr\n", "p\nQ\nq\r\nr\n", 1, false, false},
+        {"p\nq\nr\ns\n", "p\nq\nr\nS\n", "p\n  q\nr\ns\n", "p\n  q\nr\nS\n", 0, true, false},
         // Both changed one place alike but for such bytes: a conflict, not file A's version.
-        {"p\nq\nr\n", "p\nQ\nr\n", "p\nQ\r\nr\n", "p\nQ\nQ\r\nr\n", 1, false},
-        {"p\nq\nr\ns\n", "p\nq  \nr\ns\n", "p\nq\n r\ns\n", "p\nq  \nr\n r\ns\n", 1, true},
+        {"p\nq\nr\n", "p\nQ\nr\n", "p\nQ\r\nr\n", "p\nQ\nQ\r\nr\n", 1, false, false},
+        {"p\nq\nr\ns\n", "p\nq  \nr\ns\n", "p\nq\n r\ns\n", "p\nq  \nr\n r\ns\n", 1, true, false},
+        // Letters of another case while case is ignored.
+        {"p\nq\nr\ns\nt\n", "p\nQ\nr\ns\nt\n", "p\nq\nr\nx\nt\n", "p\nQ\nr\nx\nt\n", 0, false,
+         true},
+        {"p\nq\nr\ns\nt\n", "p\nq\nr\nx\nt\n", "p\nQ\nr\ns\nt\n", "p\nQ\nr\nx\nt\n", 0, false,
+         true},
+        // A carriage return that file B took out of the base.
+        {"p\nq\r\nr\ns\n", "p\nq\r\nr\nS\n", "p\nq\nr\ns\n", "p\nq\nr\nS\n", 0, false, false},
+        // A carriage return in a file's last line only, which has no line end.
+        {"p\nq\nr", "p\nq\nr\r", "P\nq\nr", "P\nq\nr\r", 0, false, false},
+        {"p\nq\nr\r", "p\nq\nr", "P\nq\nr\r", "P\nq\nr", 0, false, false},
+        {"p\nq\nr", "P\nq\nr", "p\nq\nr\r", "P\nq\nr\r", 0, false, false},
     };
     for (const auto& c : cases) {
         uoUserOptions.fIgnoreAllBlanks = c.ignoreAllBlanks ? 1 : 0;
+        uoUserOptions.fCaseSensitive = c.ignoreCase ? 0 : 1;
         ASSERT_EQ(buildWithBase(c.base, c.a, c.b), 1);
         EXPECT_EQ(savedBytes(), c.saved) << c.a << " / " << c.b;
         EXPECT_EQ(conflicts.count(), c.conflicts) << c.a << " / " << c.b;
