@@ -83,9 +83,9 @@ extern bool fAuto;                      // -auto: save without a window when not
 // line whose text was moved. The span holds the line's text and line end, unless its text now
 // ends earlier; callers that need the exact end still look for it, but only inside the span.
 // While the sides are compared with the base, the base's lines (one buffer, in order) have spans
-// as well.
+// as well. With no text known (tables released, or made by hand) the line table is not read.
 inline int64_t LineSpan(LineIndex lt) {
-    if (lt < 1 || lt >= lTotalLines || lt == lNumLines[FILE_A])
+    if (lt < 1 || lt >= lTotalLines || lt == lNumLines[FILE_A] || (!pchMemBase && !pchBaseText))
         return -1;
     const auto start = reinterpret_cast<uintptr_t>(pchLine[lt]);
     const auto next = reinterpret_cast<uintptr_t>(pchLine[lt + 1]);

@@ -300,4 +300,45 @@ TEST_F(EngineTest, ChangesOfUncountedBytesAreChangesToo) {
         EXPECT_EQ(CheckTableInvariants(), "");
     }
 }
+
+// A line the comparison finds the same whatever its case is kept only when its bytes are the same,
+// down to one letter at the line's first byte or its last before the line feed, also where the
+// line lies at the end of the base and of the text block, with few bytes or none after it: the
+// side that changed only that letter has its change taken, and the other side's copy of the line
+// is no change. Lines about as long as the blocks of bytes compared at once, with NULs inside.
+TEST_F(EngineTest, CaseOnlyChangesAreChangesUpToTheEndsOfTheFiles) {
+    uoUserOptions.fCaseSensitive = 0;
+    for (const int length : {2, 15, 16, 17, 62, 63, 64, 65, 600}) {
+        std::string line;
+        for (int k = 0; k < length - 1; ++k)
+            line += k % 7 == 3 && k != length - 2 ? '\0' : static_cast<char>('a' + k % 26);
+        line += '\n';
+        // After the line, to the end of each file: a last line without a line end, a Ctrl-Z that
+        // ends the text, or nothing ("-": the line is the last, and has no line end).
+        for (const char* after : {"q", "\x1Az\n", "-"}) {
+            const std::string tail = after;
+            auto file = [&](const char* first, const std::string& text) {
+                const std::string start = first + std::string("s\n");
+                return tail == "-" ? start + text.substr(0, text.size() - 1) : start + text + tail;
+            };
+            auto saved = [&](const std::string& text) { // the text, and the Ctrl-Z if it had one
+                return text.substr(0, text.find(CTRL_Z)) + (tail[0] == CTRL_Z ? "\x1A" : "");
+            };
+            for (const int at : {0, length - 2}) {
+                std::string changed = line;
+                changed[at] = static_cast<char>(changed[at] - 'a' + 'A');
+                const std::string note = std::to_string(length) + " bytes, " + std::to_string(at) +
+                                         " changed, then " + tail;
+                const std::string base = file("p\n", line);
+                ASSERT_EQ(buildWithBase(base, file("P\n", line), file("p\n", changed)), 1);
+                EXPECT_EQ(savedBytes(), saved(file("P\n", changed))) << note;
+                EXPECT_EQ(conflicts.count(), 0) << note;
+                ASSERT_EQ(buildWithBase(base, file("p\n", changed), file("p\n", line)), 1);
+                EXPECT_EQ(savedBytes(), saved(file("p\n", changed))) << note;
+                EXPECT_EQ(conflicts.count(), 0) << note;
+                EXPECT_EQ(CheckTableInvariants(), "") << note;
+            }
+        }
+    }
+}
 } // namespace

@@ -135,7 +135,11 @@ TEST_F(LineIdentityTest, LinesSharingTheirFirst512BytesPairByTheirEnds) {
     EXPECT_EQ(compositeOrder().size(), 2000u);
 }
 
+// Two lines in a table made by hand, no text block known, as after a build that was released (its
+// line counts stay): the lines' bytes decide, read no further than their ends.
 TEST_F(LineIdentityTest, AgreesWithTheCountedBytesOnRandomLines) {
+    ASSERT_EQ(build(Lines({"p", "q", "r", "s"}), Lines({"p", "q"})), 1);
+    engine.ReleaseMemory();
     std::mt19937 random(1216);
     const std::string alphabet = "aA \t\r";
     auto randomLine = [&](const std::string& base) {
