@@ -146,7 +146,7 @@ void MergeEngine::ChainIdenticalLines() {
     }
 
     // A line's place: the bucket of its text, or the first empty one, from its hash's on.
-    auto chainLine = [&](LineIndex i, uint32_t first, uint32_t end) {
+    auto chainLine = [&](LineIndex i, uint32_t first, uint32_t end) __attribute__((always_inline)) {
         const uint32_t h = ulLineHash[i];
         uint32_t bucket = bucketOf(h);
         while (HashTable[bucket] != 0 &&

@@ -20,6 +20,7 @@ struct Case {
     int options;   // 1 ignore case, 2 leading, 4 trailing, 8 all blanks
     bool withBase; // three-way: file A is the base as well, each side edited from it
     bool refused;  // the system starts no thread
+    bool ctrlZ;    // file A ends in a Ctrl-Z of its own, so file B's text moves up a byte
 };
 
 // Lines of file A; one to four words of a text, a long line now and then.
@@ -84,20 +85,20 @@ TEST_F(ThreadedBuildTest, SameTablesAsOneThread) {
     // base, hold more than MergeEngine::kThreadedLines.
     const int lines = static_cast<int>(MergeEngine::kThreadedLines / 2) + 20000;
     const Case cases[] = {
-        {"edited, repeats and moves", 60000, 0, 0, 0, false, false},
-        {"long lines, CR LF, ignore case and trailing blanks", 60000, 100, 300, 1 | 4, false,
+        {"edited, repeats and moves", 60000, 0, 0, 0, false, false, false},
+        {"long lines, CR LF, ignore case and trailing blanks", 60000, 100, 300, 1 | 4, false, false,
          false},
-        {"ignore all blanks", 60000, 30, 100, 8, false, false},
-        {"ignore leading blanks", 60000, 0, 0, 2, false, false},
-        {"few texts: one region would be crowded", 12, 0, 0, 0, false, false},
-        {"no thread can be started", 60000, 10, 10, 0, false, true},
-        {"three-way", 60000, 10, 10, 4, true, false},
+        {"ignore all blanks", 60000, 30, 100, 8, false, false, true},
+        {"ignore leading blanks", 60000, 0, 0, 2, false, false, false},
+        {"few texts: one region would be crowded", 12, 0, 0, 0, false, false, false},
+        {"no thread can be started", 60000, 10, 10, 0, false, true, false},
+        {"three-way", 60000, 10, 10, 4, true, false, false},
     };
     std::mt19937 random(7);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<std::string> linesA = linesOfA(random, c, lines);
-        const std::string a = joined(random, c, linesA);
+        const std::string a = joined(random, c, linesA) + (c.ctrlZ ? "\x1A" : "");
         const std::string b = joined(random, c, edited(random, linesA));
         const std::string base = c.withBase ? joined(random, c, edited(random, linesA)) : "";
         uoUserOptions.fCaseSensitive = (c.options & 1) == 0;
