@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -55,8 +56,15 @@ void writeFile(const std::string& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// VX_BUILD_THREADS=1 times the build on one thread (MergeEngine::buildThreads).
+int buildThreads() {
+    const char* value = std::getenv("VX_BUILD_THREADS");
+    return value ? std::atoi(value) : 0;
+}
+
 void BM_CreateTables(benchmark::State& state, const PairFiles* pair) {
     MergeEngine engine;
+    engine.buildThreads = buildThreads();
     files[FILE_A] = pair->a;
     files[FILE_B] = pair->b;
     baseFile = pair->base;
@@ -169,7 +177,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         for (const auto& run : runs)
             if (!run.error_occurred &&
                 (run.run_type == Run::RT_Iteration || run.aggregate_name == "median"))
-                times[run.run_name.str()] = run.GetAdjustedRealTime();
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
     }
     void printRatios() const {
         std::printf("\n%-16s %12s %12s %12s %12s %12s %12s\n", "pair", "diff/tables", "tables/read",
@@ -264,14 +272,17 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < twoWays.size(); ++i) {
         benchmark::RegisterBenchmark(("TwoWay/" + twoWays[i].name).c_str(), BM_CreateTables,
                                      &twoWays[i])
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("ThreeWay/" + mergeFiles()[i].name).c_str(), BM_CreateTables,
                                      &mergeFiles()[i])
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     for (const auto& pair : pairFiles()) {
         benchmark::RegisterBenchmark(("CreateTables/" + pair.name).c_str(), BM_CreateTables, &pair)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("GnuDiff/" + pair.name).c_str(), BM_GnuDiff, &pair)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("PlainRead/" + pair.name).c_str(), BM_PlainRead, &pair)
@@ -283,7 +294,8 @@ int main(int argc, char** argv) {
     }
     for (const auto& pair : blockFiles()) {
         benchmark::RegisterBenchmark(("CreateTables/" + pair.name).c_str(), BM_CreateTables, &pair)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("Composite/" + pair.name).c_str(), BM_Composite, &pair)
             ->Unit(benchmark::kMillisecond);
     }

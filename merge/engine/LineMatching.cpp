@@ -1,5 +1,6 @@
 // Pairing lines of file A with lines of file B by their hashes, in three passes: unique pairs,
 // their expansion into runs of equal neighbours, then the remaining repeated lines in order.
+#include "merge/engine/BuildParts.h"
 #include "merge/engine/CountingRules.h"
 #include "merge/engine/LineIdentity.h"
 #include "merge/engine/MergeEngine.h"
@@ -79,74 +80,189 @@ void MergeEngine::ChainIdenticalLines() {
     const LineIndex nA = lNumLines[FILE_A];
     const LineIndex N = lTotalLines;
     const auto buckets = static_cast<uint32_t>(HashBuckets(N));
-    std::fill_n(HashTable, buckets, 0);
     const BucketOf bucketOf(buckets);
-    std::fill_n(usBackCol + 1, nA, ROLE_BACK_A);
-    std::fill_n(usBackCol + 1 + nA, N - nA, ROLE_BACK_B);
-    std::fill_n(usLineCol + 1, N, ROLE_UNMATCHED);
-    std::fill_n(ltLinePrev + 1, N, 0);
-    std::fill_n(ltLineNext + 1, N, 0);
-    std::fill_n(ltLinePair + 1, N, 0);
-    for (LineIndex i = 1; i <= N; ++i) {
-        // A line of at most 512 bytes has no more to digest. The lines of each file lie one
-        // after the other while they are chained, so a line's bytes reach to the next line's.
-        const std::ptrdiff_t span = i == nA || i == N ? -1 : pchLine[i + 1] - pchLine[i];
-        if (span <= 0 || span > kCountedBytes)
-            ulLineHash[i] ^= TailDigest(i);
+    // On large files the buckets are split into regions, one for each part of the work: a line
+    // belongs to the region its hash's first bucket lies in, and probes there only, wrapping
+    // round at the region's end. All lines of a text have one hash, so they belong to the same
+    // region, and a text's first line, its bucket and every line the pass links or pairs with it
+    // are that region's: the parts touch no line and no bucket in common. Each part takes its
+    // lines in ascending order, so each text meets its lines in the order one part meets them,
+    // and the texts of one hash meet a probe in the order they came: chains, pairs and texts are
+    // the same as with one region. Only the buckets that name the texts differ, and what follows
+    // compares those for equality only.
+    int parts = BuildParts(N);
+    if (crew_ && parts > 1)
+        crew_->grow(parts - 1);
+    // While the lines are chained, usLineCol holds the region of each line.
+    auto regionOf = [buckets, parts](uint32_t bucket) {
+        return static_cast<int>(uint64_t{bucket} * static_cast<uint32_t>(parts) / buckets);
+    };
+    auto regionStart = [buckets](int region, int regions) {
+        return static_cast<uint32_t>((uint64_t{buckets} * static_cast<uint32_t>(region) +
+                                      static_cast<uint32_t>(regions) - 1) /
+                                     static_cast<uint32_t>(regions));
+    };
+    int32_t inRegion[kMostBuildParts][kMostBuildParts] = {};
+    RunParts(crew_, parts, [&](int part) {
+        const LineIndex first = partStart(N, part, parts), last = partStart(N, part + 1, parts) - 1;
+        const LineIndex lastA = std::min(last, nA), firstB = std::max(first, nA + 1);
+        if (lastA >= first)
+            std::fill(usBackCol + first, usBackCol + lastA + 1, ROLE_BACK_A);
+        if (last >= firstB)
+            std::fill(usBackCol + firstB, usBackCol + last + 1, ROLE_BACK_B);
+        std::fill(ltLinePrev + first, ltLinePrev + last + 1, 0);
+        std::fill(ltLineNext + first, ltLineNext + last + 1, 0);
+        std::fill(ltLinePair + first, ltLinePair + last + 1, 0);
+        for (LineIndex i = first; i <= last; ++i) {
+            // A line of at most 512 bytes has no more to digest. The lines of each file lie one
+            // after the other while they are chained, so a line's bytes reach to the next line's.
+            const std::ptrdiff_t span = i == nA || i == N ? -1 : pchLine[i + 1] - pchLine[i];
+            if (span <= 0 || span > kCountedBytes)
+                ulLineHash[i] ^= TailDigest(i);
+        }
+        if (parts == 1) {
+            std::fill(usLineCol + first, usLineCol + last + 1, ROLE_UNMATCHED);
+            return;
+        }
+        int32_t counts[kMostBuildParts] = {};
+        for (LineIndex i = first; i <= last; ++i) {
+            const int region = regionOf(bucketOf(ulLineHash[i]));
+            usLineCol[i] = static_cast<int16_t>(region);
+            ++counts[region];
+        }
+        std::copy_n(counts, kMostBuildParts, inRegion[part]);
+    });
+    // Texts that crowd one region (hashes alike by design) would fill it, or make its probes
+    // long: one region then, unless the region has room enough for all its lines.
+    for (int region = 0; region < parts && parts > 1; ++region) {
+        int64_t lines = 0;
+        for (int part = 0; part < parts; ++part)
+            lines += inRegion[part][region];
+        const uint32_t size = regionStart(region + 1, parts) - regionStart(region, parts);
+        if (lines > int64_t{size} * 7 / 8) {
+            std::fill_n(usLineCol + 1, N, ROLE_UNMATCHED);
+            parts = 1;
+        }
     }
+
+    // A line's place: the bucket of its text, or the first empty one, from its hash's on.
+    auto chainLine = [&](LineIndex i, uint32_t first, uint32_t end) __attribute__((always_inline)) {
+        const uint32_t h = ulLineHash[i];
+        uint32_t bucket = bucketOf(h);
+        while (HashTable[bucket] != 0 &&
+               !(ulLineHash[HashTable[bucket]] == h && sameLine(HashTable[bucket], i)))
+            bucket = bucket + 1 == end ? first : bucket + 1;
+        const LineIndex p = HashTable[bucket];
+
+        if (p != 0) {
+            if (ltLinePair[p] != 0) {
+                // p (in B) and q (in A) were a unique pair; a second B line breaks it.
+                const LineIndex q = ltLinePair[p];
+                ltLinePair[p] = ltLinePair[q] = 0;
+                link(q, p);
+                link(p, i);
+            } else if (i <= nA || ltLinePrev[p] != 0 || p > nA) {
+                link(p, i);
+            } else {
+                pair(p, i);
+            }
+            ulLineHash[p] = bucket;
+        }
+        HashTable[bucket] = i;
+    };
     // The buckets and lines a probe reads lie anywhere in memory: in tables too large for the
     // caches the bucket of a line a little ahead is asked for early, the hash and text of the line
     // that bucket holds when that line comes nearer, so that they are at hand when the line is
     // probed. Only hints: the probe itself reads the table as it is then.
+    constexpr LineIndex kBucketAhead = 64, kLineAhead = 32, kTextAhead = 16;
+    auto prefetchLine = [&](LineIndex ahead) {
+        const LineIndex line = HashTable[bucketOf(ulLineHash[ahead])];
+        __builtin_prefetch(&ulLineHash[line]);
+        __builtin_prefetch(&pchLine[line]);
+    };
+    auto prefetchText = [&](LineIndex ahead) {
+        if (const LineIndex line = HashTable[bucketOf(ulLineHash[ahead])]) {
+            __builtin_prefetch(pchLine[line]); // the line's first 64 bytes
+            __builtin_prefetch(pchLine[line] + 63);
+        }
+    };
     auto chainAll = [&](auto prefetching) {
-        constexpr LineIndex kBucketAhead = 64, kLineAhead = 32, kTextAhead = 16;
         for (LineIndex i = 1; i <= N; ++i) {
             if (i + kBucketAhead <= N)
                 __builtin_prefetch(&HashTable[bucketOf(ulLineHash[i + kBucketAhead])]);
             if constexpr (decltype(prefetching)::value) {
-                if (i + kLineAhead <= N) {
-                    const LineIndex ahead = HashTable[bucketOf(ulLineHash[i + kLineAhead])];
-                    __builtin_prefetch(&ulLineHash[ahead]);
-                    __builtin_prefetch(&pchLine[ahead]);
-                }
+                if (i + kLineAhead <= N)
+                    prefetchLine(i + kLineAhead);
                 if (i + kTextAhead <= N)
-                    if (const LineIndex ahead = HashTable[bucketOf(ulLineHash[i + kTextAhead])]) {
-                        __builtin_prefetch(pchLine[ahead]); // the line's first 64 bytes
-                        __builtin_prefetch(pchLine[ahead] + 63);
-                    }
+                    prefetchText(i + kTextAhead);
             }
-            const uint32_t h = ulLineHash[i];
-            uint32_t bucket = bucketOf(h);
-            while (HashTable[bucket] != 0 &&
-                   !(ulLineHash[HashTable[bucket]] == h && sameLine(HashTable[bucket], i)))
-                bucket = bucket + 1 == buckets ? 0 : bucket + 1;
-            const LineIndex p = HashTable[bucket];
-
-            if (p != 0) {
-                if (ltLinePair[p] != 0) {
-                    // p (in B) and q (in A) were a unique pair; a second B line breaks it.
-                    const LineIndex q = ltLinePair[p];
-                    ltLinePair[p] = ltLinePair[q] = 0;
-                    link(q, p);
-                    link(p, i);
-                } else if (i <= nA || ltLinePrev[p] != 0 || p > nA) {
-                    link(p, i);
-                } else {
-                    pair(p, i);
+            chainLine(i, 0, buckets);
+        }
+    };
+    // One region's lines in ascending order, queued a block at a time without a branch on each
+    // line's region, so that those kBucketAhead ahead are known.
+    auto chainRegion = [&](int region, auto prefetching) {
+        const uint32_t first = regionStart(region, parts), end = regionStart(region + 1, parts);
+        std::fill(HashTable + first, HashTable + end, 0);
+        constexpr int kQueue = 1024;
+        LineIndex queue[kQueue];
+        int head = 0, tail = 0;
+        LineIndex scanned = 0; // lines 1 to scanned are queued when they are the region's
+        for (;;) {
+            if (tail - head <= kBucketAhead && scanned < N) {
+                std::copy(queue + head, queue + tail, queue);
+                tail -= head;
+                head = 0;
+                const LineIndex stop = std::min<LineIndex>(N, scanned + (kQueue - tail));
+                for (LineIndex j = scanned + 1; j <= stop; ++j) {
+                    queue[tail] = j;
+                    tail += usLineCol[j] == region;
                 }
-                ulLineHash[p] = bucket;
+                scanned = stop;
             }
-            HashTable[bucket] = i;
+            if (head == tail)
+                break;
+            if (tail - head > kBucketAhead)
+                __builtin_prefetch(&HashTable[bucketOf(ulLineHash[queue[head + kBucketAhead]])]);
+            if constexpr (decltype(prefetching)::value) {
+                if (tail - head > kLineAhead)
+                    prefetchLine(queue[head + kLineAhead]);
+                if (tail - head > kTextAhead)
+                    prefetchText(queue[head + kTextAhead]);
+            }
+            chainLine(queue[head++], first, end);
+        }
+        // Without a branch: an empty bucket writes a slot of its own, not slot 0, which the
+        // other regions write as well.
+        uint32_t discard = 0;
+        for (uint32_t bucket = first; bucket < end; ++bucket) {
+            const LineIndex line = HashTable[bucket];
+            *(line != 0 ? ulLineHash + line : &discard) = bucket;
         }
     };
     constexpr uint32_t kCachedBuckets = 1u << 18; // 1 MB of them
-    if (buckets > kCachedBuckets)
-        chainAll(std::true_type{});
-    else
-        chainAll(std::false_type{});
-    // Without a branch: an empty bucket writes slot 0, which is no line.
-    for (uint32_t bucket = 0; bucket < buckets; ++bucket)
-        ulLineHash[HashTable[bucket]] = bucket;
+    const bool prefetching = buckets > kCachedBuckets;
+    if (parts == 1) {
+        std::fill_n(HashTable, buckets, 0);
+        if (prefetching)
+            chainAll(std::true_type{});
+        else
+            chainAll(std::false_type{});
+        // Without a branch: an empty bucket writes slot 0, which is no line.
+        for (uint32_t bucket = 0; bucket < buckets; ++bucket)
+            ulLineHash[HashTable[bucket]] = bucket;
+    } else {
+        RunParts(crew_, parts, [&](int region) {
+            if (prefetching)
+                chainRegion(region, std::true_type{});
+            else
+                chainRegion(region, std::false_type{});
+        });
+        RunParts(crew_, parts, [&](int part) {
+            const LineIndex first = partStart(N, part, parts);
+            std::fill(usLineCol + first, usLineCol + partStart(N, part + 1, parts), ROLE_UNMATCHED);
+        });
+    }
     ulLineHash[0] = 0;
 }
 

@@ -24,6 +24,8 @@ constexpr int UM_TABLES_MADE = 1025; // the tables are complete
 // a time as the block is first written.
 void PrefaultBlock(void* block, std::size_t size);
 
+class BuildCrew;
+
 class MergeEngine {
   public:
     MergeEngine() = default;
@@ -60,6 +62,15 @@ class MergeEngine {
     bool ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t* pulFileLength,
                   const std::string& fileName);
     const char* pchTextEnd = nullptr;
+    // What reading a file gave, without a word to the tables: ReadFile's work, also for a file
+    // read beside another.
+    struct ReadText {
+        bool failed = false;
+        bool endsWithCtrlZ = false; // the file's last byte was a Ctrl-Z
+        uint64_t bytesRead = 0;
+        uint32_t length = 0; // the bytes now at the start, the Ctrl-Z at their end included
+        static ReadText From(InputFileStream& stream, char* pchStartMem, uint32_t fileLength);
+    };
     // Takes in that the text read up to pchRead ends at pchEnd, its first Ctrl-Z.
     static void EndsText(const char* pchEnd, const char* pchRead) {
         if (pchEnd != pchRead)
@@ -90,6 +101,8 @@ class MergeEngine {
     // and returns the index of the last line stored (ltIndex - 1 for a text with no lines). The
     // tables must have room for every line CountLines counts.
     LineIndex MakeHashValues(char* pchChar, LineIndex ltIndex, const char* pchEnd = nullptr);
+    // The same without a trace line, for a text hashed beside another.
+    static LineIndex HashLines(char* pchChar, LineIndex ltIndex, const char* pchEnd = nullptr);
 
     // --- Line matching (LineMatching.cpp) ---
     // Entries of HashTable for `lines` lines: twice as many (at least one), so that it is never
@@ -109,6 +122,14 @@ class MergeEngine {
     // Whether a build may take the ways round matching that give the same tables (files alike
     // line for line); tests turn them off to compare with the full matching.
     bool fShortcuts = true;
+    // Threads a build may use: 0 as many as pay on this machine, 1 only the caller's. The tables
+    // are the same either way; files of fewer than kThreadedLines lines use one.
+    int buildThreads = 0;
+    static constexpr int64_t kThreadedLines = 600000;
+    // Files of fewer bytes together are read, measured and hashed on one thread.
+    static constexpr int64_t kThreadedBytes = 1 << 20;
+    // Parts the passes over `lines` lines split into (BuildParts.h), 1 for small files.
+    int BuildParts(int64_t lines) const;
 
     // --- Table building (TableBuilding.cpp) ---
     // Builds (fsTableAction 3) and posts UM_TABLES_MADE or UM_FAIL; does nothing when closing.
@@ -221,4 +242,6 @@ class MergeEngine {
     void* allocTable(std::size_t entries, std::size_t size, bool withBox);
 
     std::size_t tableBytes = 0;
+    // The threads that help the build under way, when it has any.
+    BuildCrew* crew_ = nullptr;
 };

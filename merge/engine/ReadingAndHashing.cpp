@@ -69,36 +69,46 @@ int64_t MergeEngine::OpenFile(const std::string& fileName, InputFileStream& stre
 bool MergeEngine::ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t* pulFileLength,
                            const std::string& fileName) {
     TRACE_FUNCTION("MergeFrame::ReadFile(ifstream&,char*,unsigned long*,char*)");
-    // Read into the program's own memory, not mapped from the file: a mapping shows what the file
-    // holds now, so another program that truncated the file or wrote it in place would change the
-    // compared lines and the saved composite, or make them fault. A read lease would hold such a
-    // program up until the mapped pages were copied, but only for as long as this process answers
-    // (the system lets it through after its lease-break time when the process is stopped, as
-    // with Ctrl-Z in the terminal it was started from), it refuses non-blocking opens for writing
-    // meanwhile, and a page the system dropped is read again from the file (a fault once the
-    // medium is gone). Reading costs little beside the build: a pair of 40 MB comes up as fast.
-    bool failed = false;
-    uint64_t bytesRead = stream.read(pchStartMem, *pulFileLength, failed);
-    if (failed) {
-        TRACE_TEXT("Read failed, number of bytes read is " + std::to_string(bytesRead));
+    const ReadText read = ReadText::From(stream, pchStartMem, *pulFileLength);
+    if (read.failed) {
+        TRACE_TEXT("Read failed, number of bytes read is " + std::to_string(read.bytesRead));
         failWith(MSG_CANNOT_READ, fileName);
-        stream.close();
         return false;
     }
-    if (bytesRead < *pulFileLength) // the file shrank since it was opened
-        *pulFileLength = static_cast<uint32_t>(bytesRead);
+    *pulFileLength = read.length;
+    if (read.endsWithCtrlZ)
+        fEndsWithCtrlZ = true;
+    pchTextEnd = pchStartMem + read.length - 1;
+    return true;
+}
+
+// Read into the program's own memory, not mapped from the file: a mapping shows what the file
+// holds now, so another program that truncated the file or wrote it in place would change the
+// compared lines and the saved composite, or make them fault. A read lease would hold such a
+// program up until the mapped pages were copied, but only for as long as this process answers
+// (the system lets it through after its lease-break time when the process is stopped, as with
+// Ctrl-Z in the terminal it was started from), it refuses non-blocking opens for writing
+// meanwhile, and a page the system dropped is read again from the file (a fault once the medium
+// is gone). Reading costs little beside the build: a pair of 40 MB comes up as fast.
+MergeEngine::ReadText MergeEngine::ReadText::From(InputFileStream& stream, char* pchStartMem,
+                                                  uint32_t fileLength) {
+    ReadText read;
+    read.bytesRead = stream.read(pchStartMem, fileLength, read.failed);
     stream.close();
+    if (read.failed)
+        return read;
+    // The file may have shrunk since it was opened.
+    read.length = static_cast<uint32_t>(std::min<uint64_t>(read.bytesRead, fileLength));
     // A Ctrl-Z ends a file's text; a file that had one gives the saved composite one at its end
     // (one before its last byte is found when its lines are counted: EndsText). A file without
     // bytes, or one that starts with a Ctrl-Z, has no lines.
-    if (*pulFileLength == 0 || pchStartMem[*pulFileLength - 1] != CTRL_Z) {
-        pchStartMem[*pulFileLength] = CTRL_Z;
-        *pulFileLength += 1;
+    if (read.length == 0 || pchStartMem[read.length - 1] != CTRL_Z) {
+        pchStartMem[read.length] = CTRL_Z;
+        read.length += 1;
     } else {
-        fEndsWithCtrlZ = true;
+        read.endsWithCtrlZ = true;
     }
-    pchTextEnd = pchStartMem + *pulFileLength - 1;
-    return true;
+    return read;
 }
 
 // Hash of a line: the sum of its counted bytes, each times the multiplier of its place, modulo
@@ -544,6 +554,10 @@ LineIndex MergeEngine::SplitLines(char* pchChar, const char* pchEnd) {
 
 LineIndex MergeEngine::MakeHashValues(char* pchChar, LineIndex ltIndex, const char* pchEnd) {
     TRACE_FUNCTION("MergeFrame::MakeHashValues(char*,long)");
+    return HashLines(pchChar, ltIndex, pchEnd);
+}
+
+LineIndex MergeEngine::HashLines(char* pchChar, LineIndex ltIndex, const char* pchEnd) {
     static const Multipliers multipliers;
     const uint32_t* ulRandom = multipliers.ulRandom;
 

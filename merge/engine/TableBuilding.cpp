@@ -1,9 +1,11 @@
 // A whole comparison: load and hash, match, colour the matched blocks, build the composite,
 // pair the changed lines, measure the display width, and tell the frame the outcome.
+#include "merge/engine/BuildParts.h"
 #include "merge/engine/ChangedLines.h"
 #include "merge/engine/MergeEngine.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/toolkit/LineColumns.h"
+#include "merge/toolkit/MessageCatalog.h"
 #include "merge/toolkit/StringTable.h"
 #include "merge/toolkit/Trace.h"
 
@@ -11,10 +13,23 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <thread>
 
 namespace {
 constexpr int STR_COMPOSITE = 48;
+constexpr int MSG_CANNOT_READ = 2;
 } // namespace
+
+// Up to four threads: the passes that split are bound by the memory, which more do not feed faster.
+int MergeEngine::BuildParts(int64_t lines) const {
+    if (buildThreads == 1 || lines < kThreadedLines)
+        return 1;
+    constexpr int kDefaultParts = 4;
+    const int wanted = buildThreads > 1 ? buildThreads : kDefaultParts;
+    const auto cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(std::min(wanted, cores > 0 ? cores : 1), 1, kMostBuildParts);
+}
 
 void* MergeEngine::allocTable(std::size_t entries, std::size_t size, bool withBox) {
     const std::size_t bytes = entries * size;
@@ -65,20 +80,58 @@ int MergeEngine::CreateTables() {
     pchMemBase = static_cast<char*>(std::malloc(ulCompositeLength));
     if (!pchMemBase)
         return 0;
+    // Large files are read, measured and hashed each on a thread of its own (file A on this
+    // one), and the passes after that split among a few threads (BuildParts).
+    std::optional<BuildCrew> crew;
+    if (buildThreads != 1 && lengthA + lengthB >= kThreadedBytes)
+        crew.emplace(1);
+    struct CrewOfBuild {
+        BuildCrew*& crew;
+        ~CrewOfBuild() { crew = nullptr; }
+    } crewOfBuild{crew_};
+    crew_ = crew ? &*crew : nullptr;
+    const int fileParts = crew_ ? 2 : 1;
+    // File B follows file A's bytes and Ctrl-Z; read beside it, it is read there as if file A
+    // needed its Ctrl-Z added, and moved to where file A's text ends when not.
+    char* readAtB = pchMemBase + ulFileLengthA + 1;
+    ReadText read[2];
     PrefaultBlock(pchMemBase, ulCompositeLength);
-    if (!ReadFile(streamA, pchMemBase, &ulFileLengthA, files[FILE_A]))
-        return 0;
-    const char* readA = pchTextEnd;
+    RunParts(crew_, fileParts, [&](int part) {
+        if (part == 0) {
+            read[0] = ReadText::From(streamA, pchMemBase, ulFileLengthA);
+            if (fileParts == 1 && !read[0].failed)
+                read[1] = ReadText::From(streamB, pchMemBase + read[0].length, ulFileLengthB);
+        } else {
+            read[1] = ReadText::From(streamB, readAtB, ulFileLengthB);
+        }
+    });
+    for (int f : {FILE_A, FILE_B}) {
+        if (read[f].failed) {
+            TRACE_TEXT("Read failed, number of bytes read is " + std::to_string(read[f].bytesRead));
+            SetWriteLine(GetMessage(MSG_CANNOT_READ, {files[f]}));
+            return 0;
+        }
+        fEndsWithCtrlZ = fEndsWithCtrlZ || read[f].endsWithCtrlZ;
+    }
+    ulFileLengthA = read[FILE_A].length;
+    ulFileLengthB = read[FILE_B].length;
     pchStartFileB = pchMemBase + ulFileLengthA;
-    if (!ReadFile(streamB, pchStartFileB, &ulFileLengthB, files[FILE_B]))
-        return 0;
-    const char* readB = pchTextEnd;
+    if (fileParts == 2 && readAtB != pchStartFileB)
+        std::memmove(pchStartFileB, readAtB, ulFileLengthB);
+    const char* readA = pchMemBase + ulFileLengthA - 1;
+    const char* readB = pchStartFileB + ulFileLengthB - 1;
 
     // 3. Line starts and hashes, one entry for each line of the two files and slot 0. More
     // lines than a line index can number could never be held in memory either.
     tableBytes = 0;
-    const TextLines textA = MeasureLines(pchMemBase, uoUserOptions.cbTab, readA);
-    const TextLines textB = MeasureLines(pchStartFileB, uoUserOptions.cbTab, readB);
+    TextLines text[2];
+    RunParts(crew_, fileParts, [&](int part) {
+        for (int f = part; f < 2; f += fileParts)
+            text[f] = MeasureLines(f == FILE_A ? pchMemBase : pchStartFileB, uoUserOptions.cbTab,
+                                   f == FILE_A ? readA : readB);
+    });
+    const TextLines& textA = text[FILE_A];
+    const TextLines& textB = text[FILE_B];
     EndsText(textA.end, readA);
     EndsText(textB.end, readB);
     const char* endA = textA.end;
@@ -93,22 +146,34 @@ int MergeEngine::CreateTables() {
     pchLine = static_cast<char**>(allocTable(entries, sizeof(char*), true));
     if (!pchLine)
         return 0;
-    PrefaultBlock(pchLine, entries * sizeof(char*));
 
     // 4. Hash both files; two files of the same bytes need no hashes, unless each is also compared
     // with a base, which reads them.
     const bool sameBytes = fShortcuts && baseFile.empty() && linesA == linesB &&
                            SameBytes(pchMemBase, pchStartFileB, endA, endB);
     if (sameBytes) {
+        PrefaultBlock(pchLine, entries * sizeof(char*));
         lNumLines[FILE_A] = SplitLines(pchMemBase, endA);
         lTotalLines = 2 * lNumLines[FILE_A];
     } else {
         ulLineHash = static_cast<uint32_t*>(allocTable(entries, sizeof(uint32_t), false));
         if (!ulLineHash)
             return 0;
-        PrefaultBlock(ulLineHash, entries * sizeof(uint32_t));
-        lNumLines[FILE_A] = MakeHashValues(pchMemBase, 1, endA);
-        lTotalLines = MakeHashValues(pchStartFileB, lNumLines[FILE_A] + 1, endB);
+        // Each file's lines have their own entries: file B's from the one after file A's last.
+        TRACE_TEXT("MergeFrame::MakeHashValues(char*,long), both files");
+        LineIndex last[2] = {0, 0};
+        RunParts(crew_, fileParts, [&](int part) {
+            const std::size_t first = part == 0 ? 0 : static_cast<std::size_t>(linesA) + 1;
+            const std::size_t end = fileParts == 1 || part == 1 ? entries : first + linesA + 1;
+            PrefaultBlock(pchLine + first, (end - first) * sizeof(char*));
+            PrefaultBlock(ulLineHash + first, (end - first) * sizeof(uint32_t));
+            if (part == 0)
+                last[FILE_A] = HashLines(pchMemBase, 1, endA);
+            if (part == fileParts - 1)
+                last[FILE_B] = HashLines(pchStartFileB, static_cast<LineIndex>(linesA) + 1, endB);
+        });
+        lNumLines[FILE_A] = last[FILE_A];
+        lTotalLines = last[FILE_B];
     }
     lNumLines[FILE_B] = lTotalLines - lNumLines[FILE_A];
     // Files whose lines are the same line for line pair in place, as matching would pair them.
@@ -142,15 +207,21 @@ int MergeEngine::CreateTables() {
     fFlag = static_cast<uint8_t*>(allocTable(entries, sizeof(uint8_t), true));
     if (!fFlag)
         return 0;
-    PrefaultBlock(ltLinePair, entries * sizeof(LineIndex));
-    if (HashTable)
-        PrefaultBlock(HashTable, hashEntries * sizeof(LineIndex));
-    PrefaultBlock(ltLinePrev, entries * sizeof(LineIndex));
-    PrefaultBlock(ltLineNext, entries * sizeof(LineIndex));
-    PrefaultBlock(usLineCol, entries * sizeof(int16_t));
-    PrefaultBlock(usBackCol, entries * sizeof(int16_t));
-    PrefaultBlock(fFlag, entries);
-    std::memset(fFlag, 0, entries);
+    RunParts(crew_, fileParts, [&](int part) {
+        if (part == 0) {
+            PrefaultBlock(ltLinePair, entries * sizeof(LineIndex));
+            if (HashTable)
+                PrefaultBlock(HashTable, hashEntries * sizeof(LineIndex));
+        }
+        if (part == fileParts - 1) {
+            PrefaultBlock(ltLinePrev, entries * sizeof(LineIndex));
+            PrefaultBlock(ltLineNext, entries * sizeof(LineIndex));
+            PrefaultBlock(usLineCol, entries * sizeof(int16_t));
+            PrefaultBlock(usBackCol, entries * sizeof(int16_t));
+            PrefaultBlock(fFlag, entries);
+            std::memset(fFlag, 0, entries);
+        }
+    });
     // Slot 0 is the composite list's head and the "no line" of every array.
     ltLinePair[0] = ltLinePrev[0] = ltLineNext[0] = 0;
     usLineCol[0] = usBackCol[0] = 0;

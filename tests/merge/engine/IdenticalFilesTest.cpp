@@ -2,8 +2,8 @@
 // same bytes without hashes): the tables must be exactly those of the full matching.
 #include "support/EngineFixture.h"
 #include "support/TableInvariants.h"
+#include "support/TableSnapshot.h"
 
-#include "merge/engine/ChangedLines.h"
 #include "merge/engine/UserOptions.h"
 
 #include <random>
@@ -11,34 +11,6 @@
 #include <vector>
 
 namespace {
-// Everything a build leaves in the tables, with line starts as offsets into the text block.
-struct Tables {
-    std::vector<int64_t> lineStart;
-    std::vector<LineIndex> pair, next, prev, inOrder;
-    std::vector<int16_t> fore, back;
-    std::vector<uint8_t> flags;
-    std::vector<int32_t> counters;
-    bool operator==(const Tables&) const = default;
-
-    static Tables Take() {
-        Tables t;
-        for (LineIndex lt = 0; lt < ltFreeIndex; ++lt) {
-            t.lineStart.push_back(lt == 0 ? 0 : pchLine[lt] - pchMemBase);
-            t.pair.push_back(ltLinePair[lt]);
-            t.next.push_back(ltLineNext[lt]);
-            t.prev.push_back(ltLinePrev[lt]);
-            t.inOrder.push_back(lt == 0 ? 0 : PairedInOrder(lt));
-            t.fore.push_back(usLineCol[lt]);
-            t.back.push_back(usBackCol[lt]);
-            t.flags.push_back(fFlag[lt]);
-        }
-        t.counters = {lNumLines[FILE_A], lNumLines[FILE_B], lNumLines[COMPOSITE],
-                      lTotalLines,       ltFreeIndex,       lExcluded,
-                      lMaxLength};
-        return t;
-    }
-};
-
 class IdenticalFilesTest : public EngineTest {
   protected:
     // Builds with and without the shortcuts and expects the same tables.

@@ -156,6 +156,8 @@ TEST_F(LineIdentityTest, AgreesWithTheCountedBytesOnRandomLines) {
         std::string both = x + "\n" + y + (round % 3 ? "\n" : "") + "\x1A";
         std::vector<char*> lines = {nullptr, both.data(), both.data() + x.size() + 1};
         pchLine = lines.data();
+        // Two lines in file A: no span is looked for past them, whatever a test built before.
+        lNumLines[FILE_A] = lTotalLines = 2;
         uoUserOptions.fIgnoreLeadingBlanks = round & 1;
         uoUserOptions.fIgnoreTrailingBlanks = (round >> 1) & 1;
         uoUserOptions.fIgnoreAllBlanks = (round >> 2) & 1;
