@@ -1,7 +1,7 @@
 // Comparing file A and file B each with the base, by the same passes as the comparison of file A
 // with file B, on tables of their own: the base takes the place of file A and the side that of
-// file B. The side's line starts and hashes come from the tables of file A and file B, which are
-// hashed already; only the base is read and hashed here.
+// file B. The line starts and hashes of the sides and of the base come from the program-wide
+// tables, where the table build stores the base's after file B's.
 #include "merge/engine/CountingRules.h"
 #include "merge/engine/LineIdentity.h"
 #include "merge/engine/MergeEngine.h"
@@ -79,43 +79,6 @@ class InstalledTables {
     int32_t lTotalLines_ = 0;
 };
 
-// The base file's bytes followed by one Ctrl-Z (its text ends at the first one), in memory that the
-// read fills without clearing it first.
-struct BaseText {
-    std::unique_ptr<char[]> bytes;
-    size_t size = 0;
-    const char* begin() const { return bytes.get(); }
-};
-
-// The base file's text; an empty file is a base with no lines. False with the failure text in
-// pWriteLine, as for file A and file B.
-bool readBase(const std::string& fileName, BaseText& text) {
-    InputFileStream stream;
-    const int64_t length = stream.open(fileName) ? stream.length() : -1;
-    if (length < 0) {
-        TRACE_TEXT("Open failed.");
-        SetWriteLine(GetMessage(MSG_CANNOT_OPEN, {fileName}));
-        return false;
-    }
-    bool failed = length > kMaxFileLength;
-    const size_t room = static_cast<size_t>(failed ? 0 : length) + 1;
-    text.bytes.reset(new (std::nothrow) char[room]);
-    if (!text.bytes) {
-        SetWriteLine(LoadString(STR_NO_MEMORY));
-        return false;
-    }
-    PrefaultBlock(text.bytes.get(), room);
-    const uint64_t bytesRead = failed ? 0 : stream.read(text.bytes.get(), length, failed);
-    if (failed) {
-        TRACE_TEXT("Read failed, number of bytes read is " + std::to_string(bytesRead));
-        SetWriteLine(GetMessage(MSG_CANNOT_READ, {fileName}));
-        return false;
-    }
-    text.size = bytesRead + 1;
-    text.bytes[bytesRead] = CTRL_Z;
-    return true;
-}
-
 // True when lines x and y have the same bytes, line ends included. Tables just built hold every
 // line but the last of a file at the start of its span, a line that ends in its line feed with no
 // other line feed and no Ctrl-Z before it: two such lines are the same when their spans are.
@@ -135,7 +98,7 @@ bool holdsReturn(const char* first, const char* end) {
 // Lets the base's lines have spans (LineSpan) for as long as it lives.
 class KnownBase {
   public:
-    explicit KnownBase(const BaseText& base) {
+    explicit KnownBase(const MergeEngine::BaseText& base) {
         pchBaseText = base.begin();
         ulBaseLength = base.size;
     }
@@ -244,30 +207,65 @@ void MergeEngine::UnpairUncountedChanges(const BaseAlignment& alignB) {
     }
 }
 
-bool MergeEngine::CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& alignB) {
-    TRACE_FUNCTION("MergeFrame::CompareSidesWithBase(BaseAlignment&,BaseAlignment&)");
-    BaseText base;
-    if (!readBase(baseFile, base))
+MergeEngine::BaseText MergeEngine::BaseText::From(InputFileStream& stream, int64_t length) {
+    BaseText text;
+    if (length < 0) {
+        text.failure = CannotOpen;
+        return text;
+    }
+    bool failed = length > kMaxFileLength;
+    const size_t room = static_cast<size_t>(failed ? 0 : length) + 1;
+    text.bytes.reset(new (std::nothrow) char[room]);
+    if (!text.bytes) {
+        text.failure = NoMemory;
+        return text;
+    }
+    PrefaultBlock(text.bytes.get(), room);
+    text.bytesRead = failed ? 0 : stream.read(text.bytes.get(), length, failed);
+    if (failed) {
+        text.failure = CannotRead;
+        return text;
+    }
+    text.size = text.bytesRead + 1;
+    text.bytes[text.bytesRead] = CTRL_Z;
+    return text;
+}
+
+bool MergeEngine::BaseText::failed(const std::string& fileName) const {
+    switch (failure) {
+    case None:
         return false;
-    // The lines that MakeHashValues stores.
-    const auto baseLines = static_cast<size_t>(CountLines(base.begin()));
+    case CannotOpen:
+        TRACE_TEXT("Open failed.");
+        SetWriteLine(GetMessage(MSG_CANNOT_OPEN, {fileName}));
+        break;
+    case CannotRead:
+        TRACE_TEXT("Read failed, number of bytes read is " + std::to_string(bytesRead));
+        SetWriteLine(GetMessage(MSG_CANNOT_READ, {fileName}));
+        break;
+    case NoMemory:
+        SetWriteLine(LoadString(STR_NO_MEMORY));
+        break;
+    }
+    return true;
+}
+
+void MergeEngine::CompareSidesWithBase(const BaseText& base, LineIndex baseFirst, LineIndex nBase,
+                                       BaseAlignment& alignA, BaseAlignment& alignB) {
+    TRACE_FUNCTION("MergeFrame::CompareSidesWithBase(BaseAlignment&,BaseAlignment&)");
     const LineIndex nA = lNumLines[FILE_A];
     const LineIndex nB = lNumLines[FILE_B];
-    if (baseLines + static_cast<size_t>(std::max(nA, nB)) > static_cast<size_t>(kMostLines)) {
-        SetWriteLine(LoadString(STR_NO_MEMORY));
-        return false;
-    }
     char** sidePchLine = pchLine;
     const uint32_t* sideHash = ulLineHash;
 
-    OwnTables own(baseLines + static_cast<size_t>(std::max(nA, nB)) + 1);
+    OwnTables own(static_cast<size_t>(nBase) + static_cast<size_t>(std::max(nA, nB)) + 1);
+    std::copy_n(pchLine + baseFirst, nBase, own.pchLine.begin() + 1);
+    // Chaining changes the hashes it reads (ChainIdenticalLines): each comparison starts from the
+    // base's hashes as they were made.
+    const std::vector<uint32_t> baseHash(ulLineHash + baseFirst, ulLineHash + baseFirst + nBase);
     InstalledTables installed(own);
     const KnownBase knownBase(base);
-    const LineIndex nBase = MakeHashValues(base.bytes.get(), 1);
     // Each side after the base, with the line starts and hashes it already has.
-    // Chaining changes the hashes it reads (ChainIdenticalLines): each comparison starts from the
-    // base's hashes as MakeHashValues left them.
-    const std::vector<uint32_t> baseHash(ulLineHash + 1, ulLineHash + nBase + 1);
     std::vector<uint8_t> unique(static_cast<size_t>(nBase) + 1);
     // Lines of the same text under these rules and without carriage returns have the same bytes
     // (keptLines); the texts are looked at up to the start of their last line.
@@ -302,5 +300,4 @@ bool MergeEngine::CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& ali
     alignA = compare(1, nA);
     alignB = compare(nA + 1, nB);
     SeparateCrossedMoves(alignA, alignB);
-    return true;
 }

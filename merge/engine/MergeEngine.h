@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // How far an include, exclude or toggle reaches from its starting line.
@@ -144,12 +145,27 @@ class MergeEngine {
     void ClearTables();
 
     // --- Three-way comparison (BaseComparison.cpp) ---
-    // Reads baseFile and compares file A and file B each with it by the passes above, on tables of
-    // their own; the program-wide tables are as they were afterwards. Needs the line starts and
-    // hashes of file A and file B (CreateTables' step 4). False with the failure text in
-    // pWriteLine when the base cannot be opened or read or has more lines than a line index can
-    // number; an empty base has no lines.
-    bool CompareSidesWithBase(BaseAlignment& alignA, BaseAlignment& alignB);
+    // The base file's bytes followed by one Ctrl-Z (its text ends at the first one), in memory
+    // that the read fills without clearing it first; an empty file is a base with no lines.
+    struct BaseText {
+        enum Failure : uint8_t { None, CannotOpen, CannotRead, NoMemory } failure = None;
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0;
+        uint64_t bytesRead = 0;
+        char* begin() const { return bytes.get(); }
+        // Reads the base opened as `stream` (`length` from its open, -1 when it would not open)
+        // without a word to the tables or the trace, so that it can be read beside file A and
+        // file B.
+        static BaseText From(InputFileStream& stream, int64_t length);
+        // The failure text, into pWriteLine; false when there is none.
+        bool failed(const std::string& fileName) const;
+    };
+    // Compares file A and file B each with the base by the passes above, on tables of their own;
+    // the program-wide tables are as they were afterwards. Needs the line starts and hashes of
+    // file A and file B (CreateTables' step 4), and those of the base's nBase lines, which
+    // CreateTables stores from entry baseFirst on, after file B's.
+    void CompareSidesWithBase(const BaseText& base, LineIndex baseFirst, LineIndex nBase,
+                              BaseAlignment& alignA, BaseAlignment& alignB);
     // After matching file A with file B: unpairs each pair whose two lines differ in bytes the
     // comparison does not count (a carriage return, blanks it is told to ignore) where file B's
     // line is not the base's. The composite holds only file A's copy of a matched line, so the

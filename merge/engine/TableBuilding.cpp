@@ -19,6 +19,7 @@
 namespace {
 constexpr int STR_COMPOSITE = 48;
 constexpr int MSG_CANNOT_READ = 2;
+constexpr int STR_NO_MEMORY = 91;
 } // namespace
 
 // Up to four threads: the passes that split are bound by the memory, which more do not feed faster.
@@ -80,30 +81,41 @@ int MergeEngine::CreateTables() {
     pchMemBase = static_cast<char*>(std::malloc(ulCompositeLength));
     if (!pchMemBase)
         return 0;
+    // The base, when there is one, is read, measured and hashed with the two files; what stops it
+    // is told once the two files are read.
+    const bool withBase = !baseFile.empty();
+    InputFileStream streamBase;
+    const int64_t lengthBase = !withBase ? 0 : streamBase.open(baseFile) ? streamBase.length() : -1;
+    BaseText base;
     // Large files are read, measured and hashed each on a thread of its own (file A on this
     // one), and the passes after that split among a few threads (BuildParts).
     std::optional<BuildCrew> crew;
     if (buildThreads != 1 && lengthA + lengthB >= kThreadedBytes)
-        crew.emplace(1);
+        crew.emplace(withBase ? 2 : 1);
     struct CrewOfBuild {
         BuildCrew*& crew;
         ~CrewOfBuild() { crew = nullptr; }
     } crewOfBuild{crew_};
     crew_ = crew ? &*crew : nullptr;
     const int fileParts = crew_ ? 2 : 1;
+    // The base's part: the third beside the two files', else file A's after the two files.
+    const int baseParts = crew_ && withBase ? 1 : 0;
+    const int basePart = baseParts ? fileParts : 0;
     // File B follows file A's bytes and Ctrl-Z; read beside it, it is read there as if file A
     // needed its Ctrl-Z added, and moved to where file A's text ends when not.
     char* readAtB = pchMemBase + ulFileLengthA + 1;
     ReadText read[2];
     PrefaultBlock(pchMemBase, ulCompositeLength);
-    RunParts(crew_, fileParts, [&](int part) {
+    RunParts(crew_, fileParts + baseParts, [&](int part) {
         if (part == 0) {
             read[0] = ReadText::From(streamA, pchMemBase, ulFileLengthA);
             if (fileParts == 1 && !read[0].failed)
                 read[1] = ReadText::From(streamB, pchMemBase + read[0].length, ulFileLengthB);
-        } else {
+        } else if (part == 1 && fileParts == 2) {
             read[1] = ReadText::From(streamB, readAtB, ulFileLengthB);
         }
+        if (withBase && part == basePart)
+            base = BaseText::From(streamBase, lengthBase);
     });
     for (int f : {FILE_A, FILE_B}) {
         if (read[f].failed) {
@@ -113,6 +125,8 @@ int MergeEngine::CreateTables() {
         }
         fEndsWithCtrlZ = fEndsWithCtrlZ || read[f].endsWithCtrlZ;
     }
+    if (withBase && base.failed(baseFile))
+        return 0;
     ulFileLengthA = read[FILE_A].length;
     ulFileLengthB = read[FILE_B].length;
     pchStartFileB = pchMemBase + ulFileLengthA;
@@ -125,10 +139,13 @@ int MergeEngine::CreateTables() {
     // lines than a line index can number could never be held in memory either.
     tableBytes = 0;
     TextLines text[2];
-    RunParts(crew_, fileParts, [&](int part) {
+    int64_t baseLines = 0;
+    RunParts(crew_, fileParts + baseParts, [&](int part) {
         for (int f = part; f < 2; f += fileParts)
             text[f] = MeasureLines(f == FILE_A ? pchMemBase : pchStartFileB, uoUserOptions.cbTab,
                                    f == FILE_A ? readA : readB);
+        if (withBase && part == basePart)
+            baseLines = CountLines(base.begin());
     });
     const TextLines& textA = text[FILE_A];
     const TextLines& textB = text[FILE_B];
@@ -143,7 +160,14 @@ int MergeEngine::CreateTables() {
         return 0;
     }
     const auto entries = static_cast<std::size_t>(linesA + linesB + 1);
-    pchLine = static_cast<char**>(allocTable(entries, sizeof(char*), true));
+    // The base's lines follow file B's in the line starts and hashes while the sides are compared
+    // with it; only those two tables hold them.
+    if (linesA + linesB + baseLines > kMostLines) {
+        SetWriteLine(LoadString(STR_NO_MEMORY));
+        return 0;
+    }
+    const auto lineEntries = entries + static_cast<std::size_t>(baseLines);
+    pchLine = static_cast<char**>(allocTable(lineEntries, sizeof(char*), true));
     if (!pchLine)
         return 0;
 
@@ -156,21 +180,27 @@ int MergeEngine::CreateTables() {
         lNumLines[FILE_A] = SplitLines(pchMemBase, endA);
         lTotalLines = 2 * lNumLines[FILE_A];
     } else {
-        ulLineHash = static_cast<uint32_t*>(allocTable(entries, sizeof(uint32_t), false));
+        ulLineHash = static_cast<uint32_t*>(allocTable(lineEntries, sizeof(uint32_t), false));
         if (!ulLineHash)
             return 0;
         // Each file's lines have their own entries: file B's from the one after file A's last.
         TRACE_TEXT("MergeFrame::MakeHashValues(char*,long), both files");
         LineIndex last[2] = {0, 0};
-        RunParts(crew_, fileParts, [&](int part) {
-            const std::size_t first = part == 0 ? 0 : static_cast<std::size_t>(linesA) + 1;
-            const std::size_t end = fileParts == 1 || part == 1 ? entries : first + linesA + 1;
+        RunParts(crew_, fileParts + baseParts, [&](int part) {
+            // Entries [first, end) are this part's: file A's, file B's, the base's, or all.
+            const std::size_t bEntries = static_cast<std::size_t>(linesA) + 1;
+            const std::size_t first = part == 0 ? 0 : part == 1 ? bEntries : entries;
+            const std::size_t end = part == 0 && fileParts == 2   ? bEntries
+                                    : part == 1 && baseParts == 1 ? entries
+                                                                  : lineEntries;
             PrefaultBlock(pchLine + first, (end - first) * sizeof(char*));
             PrefaultBlock(ulLineHash + first, (end - first) * sizeof(uint32_t));
             if (part == 0)
                 last[FILE_A] = HashLines(pchMemBase, 1, endA);
             if (part == fileParts - 1)
                 last[FILE_B] = HashLines(pchStartFileB, static_cast<LineIndex>(linesA) + 1, endB);
+            if (withBase && part == basePart)
+                HashLines(base.begin(), static_cast<LineIndex>(entries));
         });
         lNumLines[FILE_A] = last[FILE_A];
         lTotalLines = last[FILE_B];
@@ -181,8 +211,9 @@ int MergeEngine::CreateTables() {
 
     // 4b. A three-way comparison also compares each side with the base, on tables of its own.
     BaseAlignment alignA, alignB;
-    if (!baseFile.empty() && !CompareSidesWithBase(alignA, alignB))
-        return 0;
+    if (withBase)
+        CompareSidesWithBase(base, static_cast<LineIndex>(entries),
+                             static_cast<LineIndex>(baseLines), alignA, alignB);
 
     // 5. The per-line arrays.
     ltFreeIndex = lTotalLines + 1;
