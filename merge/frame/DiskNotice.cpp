@@ -12,7 +12,6 @@ constexpr int STR_RELOAD = 173;
 constexpr int STR_PUT_AWAY = 174;
 } // namespace
 
-// The buttons take no focus, so that the keys stay with the view; Alt+R presses Reload.
 DiskNotice::DiskNotice(QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
@@ -20,6 +19,13 @@ DiskNotice::DiskNotice(QWidget* parent) : QFrame(parent) {
     shade.setColor(QPalette::Window, QColor(0xFF, 0xF4, 0xC0));
     shade.setColor(QPalette::WindowText, Qt::black);
     setPalette(shade);
+    hide();
+}
+
+// The buttons take no focus, so that the keys stay with the view; Alt+R presses Reload.
+void DiskNotice::makeParts() {
+    if (message)
+        return;
     message = new QLabel(this);
     message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
@@ -37,10 +43,14 @@ DiskNotice::DiskNotice(QWidget* parent) : QFrame(parent) {
     layout->addWidget(closeButton);
     connect(reloadButton, &QPushButton::clicked, this, &DiskNotice::reloadRequested);
     connect(closeButton, &QToolButton::clicked, this, &QWidget::hide);
-    hide();
 }
 
 void DiskNotice::showNotice(const QString& text, bool canReload) {
+    if (text.isEmpty() && !message) {
+        hide();
+        return;
+    }
+    makeParts();
     message->setText(text);
     reloadButton->setVisible(canReload);
     setVisible(!text.isEmpty());

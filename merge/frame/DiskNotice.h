@@ -17,10 +17,14 @@ class DiskNotice : public QFrame {
     // Shows `text`, with the Reload button when `canReload`; an empty text hides the notice.
     void showNotice(const QString& text, bool canReload);
 
-    QLabel* message;
-    QPushButton* reloadButton;
-    QToolButton* closeButton;
+    // Made when a notice is first shown: a window whose files do not change never makes them.
+    QLabel* message = nullptr;
+    QPushButton* reloadButton = nullptr;
+    QToolButton* closeButton = nullptr;
 
   signals:
     void reloadRequested();
+
+  private:
+    void makeParts();
 };

@@ -184,7 +184,6 @@ void MergeFrame::start(StartupBuild* early) {
     TRACE_FUNCTION("MergeFrame::start()");
     threeWay_ = !baseFile.empty();
     outName_ = files[COMPOSITE];
-    setWaitPointer();
     bool taken = false;
     if (early && fsTableAction != TABLE_ACTION_CLOSING) {
         // The files' state is taken first: a change after the early build read them shows
@@ -197,6 +196,9 @@ void MergeFrame::start(StartupBuild* early) {
         diskNotice->showNotice(QString(), false);
         postCommand(UM_TABLES_MADE);
     } else {
+        // The build here is waited for. Taken tables are ready: the window loads no wait pointer
+        // only to drop it before its first paint.
+        setWaitPointer();
         makeTables();
     }
     setTitleLine();

@@ -2,6 +2,7 @@
 #include "merge/frame/CommandLine.h"
 #include "merge/frame/ProgramEntry.h"
 #include "merge/frame/StartupBuild.h"
+#include "merge/toolkit/FontConfiguration.h"
 #include "merge/toolkit/QtMessageBox.h"
 
 #include <QApplication>
@@ -27,7 +28,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // The comparison the command line names is built while Qt starts.
+    // The font configuration is loaded, and the comparison the command line names is built, while
+    // Qt starts.
+    EarlyFontConfiguration fonts;
     StartupBuild early(arguments);
 
     // Qt sees the program's name only: none of its own command-line options (-reverse, -title,
@@ -36,6 +39,7 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
+    fonts.join();
     InstallQtMessageBoxes();
     return RunMergeProgram(arguments, &early);
 }

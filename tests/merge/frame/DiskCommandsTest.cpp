@@ -45,7 +45,10 @@ class DiskTest : public FrameTest {
         waitFor([] { return false; });
     }
     bool noticeShown() const { return frame->diskNotice->isVisible(); }
-    QString noticeText() const { return frame->diskNotice->message->text(); }
+    QString noticeText() const {
+        const QLabel* message = frame->diskNotice->message;
+        return message ? message->text() : QString();
+    }
     void change(Change how, const std::string& bytes) {
         const std::filesystem::path b = files[FILE_B];
         switch (how) {

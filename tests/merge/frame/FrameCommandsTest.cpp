@@ -4,6 +4,7 @@
 #include "merge/engine/LineTables.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/engine/ViewState.h"
+#include "merge/frame/StartupBuild.h"
 #include "merge/toolkit/CommandIds.h"
 #include "merge/views/CursorCanvas.h"
 #include "merge/views/TextCanvas.h"
@@ -45,6 +46,29 @@ TEST_F(FrameTest, BuildSetsTitlesAndTheViewAtTheTop) {
     EXPECT_EQ(frame->staticText->text().toStdString(), "Composite");
     EXPECT_EQ(ltViewTopLine, ltLineNext[0]);
     EXPECT_EQ(markerRow(), 0);
+}
+
+// The wait pointer is up while the frame builds the tables itself; tables built before it started
+// are ready, and the pointer is never changed for them.
+TEST_F(FrameTest, WaitPointerOnlyWhileTheFrameBuilds) {
+    for (const bool early : {false, true}) {
+        SCOPED_TRACE(early ? "built early" : "built by the frame");
+        frame = std::make_unique<MergeFrame>();
+        files[FILE_A] = writeFile("a.txt", kA);
+        files[FILE_B] = writeFile("b.txt", kB);
+        StartupBuild build(early ? std::vector<std::string>{"vxmerge", files[FILE_A], files[FILE_B]}
+                                 : std::vector<std::string>{"vxmerge"});
+        build.join();
+        frame->start(&build);
+        EXPECT_EQ(build.taken(), early);
+        EXPECT_EQ(frame->testAttribute(Qt::WA_SetCursor), !early);
+        deliver();
+        EXPECT_TRUE(fTablesValid);
+        EXPECT_EQ(lMaxLines, 5);
+        EXPECT_EQ(frame->cursor().shape(), Qt::ArrowCursor);
+        frame->ReleaseMemory();
+        fTablesValid = false;
+    }
 }
 
 // The composite: one, two (file A), 2 (file B), three, four, five (file B).
