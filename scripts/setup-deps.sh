@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only when one is missing; with --tests also what
 # the tests, the benchmarks and the fuzzer need.
 set -euo pipefail
-packages=(cmake g++ make qt6-base-dev fonts-dejavu-core)
+packages=(cmake g++ make qt6-base-dev libfontconfig-dev fonts-dejavu-core)
 if [ "${1:-}" = "--tests" ]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev diffutils xvfb xauth xdotool xclip
                imagemagick clang attr)
