@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <sched.h>
 #include <system_error>
 #include <thread>
 
@@ -25,6 +26,16 @@ template <typename Part> std::exception_ptr callCaught(const Part& part, int k) 
 // The first of lines 1..lines that part `part` of `parts` takes (lines + 1 for part `parts`).
 inline int32_t partStart(int32_t lines, int part, int parts) {
     return static_cast<int32_t>(1 + int64_t{lines} * part / parts);
+}
+
+// Cores this process may run on: those its affinity allows (taskset, a container's share), which
+// the count of the machine's cores does not tell.
+inline int AllowedCores() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return CPU_COUNT(&allowed);
+    const auto cores = static_cast<int>(std::thread::hardware_concurrency());
+    return cores > 0 ? cores : 1;
 }
 
 // Threads a build may still start; tests lower it to see builds go on when the system refuses to

@@ -14,21 +14,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <thread>
 
 namespace {
 constexpr int STR_COMPOSITE = 48;
 constexpr int MSG_CANNOT_READ = 2;
 } // namespace
 
-// Up to four threads: the passes that split are bound by the memory, which more do not feed faster.
+// Up to four threads, no more than the cores the process may use: the passes that split are bound
+// by the memory, which more do not feed faster, and threads that share a core only wait for it.
 int MergeEngine::BuildParts(int64_t lines) const {
     if (buildThreads == 1 || lines < kThreadedLines)
         return 1;
     constexpr int kDefaultParts = 4;
     const int wanted = buildThreads > 1 ? buildThreads : kDefaultParts;
-    const auto cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(std::min(wanted, cores > 0 ? cores : 1), 1, kMostBuildParts);
+    return std::clamp(std::min(wanted, AllowedCores()), 1, kMostBuildParts);
 }
 
 void* MergeEngine::allocTable(std::size_t entries, std::size_t size, bool withBox) {
@@ -83,7 +82,7 @@ int MergeEngine::CreateTables() {
     // Large files are read, measured and hashed each on a thread of its own (file A on this
     // one), and the passes after that split among a few threads (BuildParts).
     std::optional<BuildCrew> crew;
-    if (buildThreads != 1 && lengthA + lengthB >= kThreadedBytes)
+    if (buildThreads != 1 && lengthA + lengthB >= kThreadedBytes && AllowedCores() > 1)
         crew.emplace(1);
     struct CrewOfBuild {
         BuildCrew*& crew;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sched.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -213,10 +214,33 @@ TEST_F(ThreadedBuildTest, FilesReadSideBySideAsOneAfterTheOther) {
     InputFileStream::SetReadFunction({});
 }
 
-// A small pair is built on the calling thread alone.
-TEST_F(ThreadedBuildTest, SmallPairsStartNoThread) {
-    const int startsLeft = lThreadStartsLeft;
-    ASSERT_EQ(build("a\nb\n", "b\na\n"), 1);
-    EXPECT_EQ(lThreadStartsLeft, startsLeft);
+// A small pair, or a large one in a process allowed one core, is built on the calling thread alone.
+TEST_F(ThreadedBuildTest, BuildsThatStartNoThread) {
+    std::string large;
+    for (int i = 0; i < static_cast<int>(MergeEngine::kThreadedLines); ++i)
+        large += std::to_string(i) + "\n";
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    struct NoThreadCase {
+        const char* name;
+        std::string a, b;
+        const cpu_set_t* cores;
+    };
+    const NoThreadCase cases[] = {
+        {"small pair", "a\nb\n", "b\na\n", &all},
+        {"one core", large, "0\n" + large, &one},
+    };
+    for (const NoThreadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(sched_setaffinity(0, sizeof *c.cores, c.cores), 0);
+        const int startsLeft = lThreadStartsLeft;
+        const int made = build(c.a, c.b);
+        sched_setaffinity(0, sizeof all, &all);
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(lThreadStartsLeft, startsLeft);
+        engine.ReleaseMemory();
+    }
 }
 } // namespace
