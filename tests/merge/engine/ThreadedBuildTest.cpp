@@ -98,6 +98,7 @@ TEST_F(ThreadedBuildTest, SameTablesAsOneThread) {
         {"ignore all blanks", 60000, 30, 100, 8, false, false, true},
         {"ignore leading blanks", 60000, 0, 0, 2, false, false, false},
         {"few texts: one region would be crowded", 12, 0, 0, 0, false, false, false},
+        {"every line its own text, many long", 1 << 30, 300, 0, 1, false, false, false},
         {"no thread can be started", 60000, 10, 10, 0, false, true, false},
         {"three-way", 60000, 10, 10, 4, true, false, false},
     };
