@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <thread>
 
 namespace {
 constexpr int STR_COMPOSITE = 48;
@@ -22,14 +21,14 @@ constexpr int MSG_CANNOT_READ = 2;
 constexpr int STR_NO_MEMORY = 91;
 } // namespace
 
-// Up to four threads: the passes that split are bound by the memory, which more do not feed faster.
+// Up to four threads, no more than the cores the process may use: the passes that split are bound
+// by the memory, which more do not feed faster, and threads that share a core only wait for it.
 int MergeEngine::BuildParts(int64_t lines) const {
     if (buildThreads == 1 || lines < kThreadedLines)
         return 1;
     constexpr int kDefaultParts = 4;
     const int wanted = buildThreads > 1 ? buildThreads : kDefaultParts;
-    const auto cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(std::min(wanted, cores > 0 ? cores : 1), 1, kMostBuildParts);
+    return std::clamp(std::min(wanted, AllowedCores()), 1, kMostBuildParts);
 }
 
 void* MergeEngine::allocTable(std::size_t entries, std::size_t size, bool withBox) {
@@ -90,8 +89,8 @@ int MergeEngine::CreateTables() {
     // Large files are read, measured and hashed each on a thread of its own (file A on this
     // one), and the passes after that split among a few threads (BuildParts).
     std::optional<BuildCrew> crew;
-    if (buildThreads != 1 && lengthA + lengthB >= kThreadedBytes)
-        crew.emplace(withBase ? 2 : 1);
+    if (buildThreads != 1 && lengthA + lengthB >= kThreadedBytes && AllowedCores() > 1)
+        crew.emplace(withBase && AllowedCores() > 2 ? 2 : 1);
     struct CrewOfBuild {
         BuildCrew*& crew;
         ~CrewOfBuild() { crew = nullptr; }

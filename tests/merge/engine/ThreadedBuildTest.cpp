@@ -5,10 +5,17 @@
 #include "support/TableSnapshot.h"
 
 #include "merge/engine/BuildParts.h"
+#include "merge/engine/InputFileStream.h"
 #include "merge/engine/UserOptions.h"
 
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sched.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -91,6 +98,7 @@ TEST_F(ThreadedBuildTest, SameTablesAsOneThread) {
         {"ignore all blanks", 60000, 30, 100, 8, false, false, true},
         {"ignore leading blanks", 60000, 0, 0, 2, false, false, false},
         {"few texts: one region would be crowded", 12, 0, 0, 0, false, false, false},
+        {"every line its own text, many long", 1 << 30, 300, 0, 1, false, false, false},
         {"no thread can be started", 60000, 10, 10, 0, false, true, false},
         {"three-way", 60000, 10, 10, 4, true, false, false},
     };
@@ -125,10 +133,115 @@ TEST_F(ThreadedBuildTest, SameTablesAsOneThread) {
     }
 }
 
-// A small pair is built on the calling thread alone.
-TEST_F(ThreadedBuildTest, SmallPairsStartNoThread) {
-    const int startsLeft = lThreadStartsLeft;
-    ASSERT_EQ(build("a\nb\n", "b\na\n"), 1);
-    EXPECT_EQ(lThreadStartsLeft, startsLeft);
+// Files read side by side that change between being measured and being read, fail to read, or are
+// not two files: the outcome is that of reading them one after the other.
+TEST_F(ThreadedBuildTest, FilesReadSideBySideAsOneAfterTheOther) {
+    enum Change { None, Grow, Shrink, Empty, Fail };
+    struct ReadCase {
+        const char* name;
+        int file; // the file that changes
+        Change change;
+        const char* a; // file A: "" a text of its own, else this name
+        const char* b; // file B: the same
+        bool ctrlZ;    // file A's text ends at a Ctrl-Z in its middle
+    };
+    const ReadCase cases[] = {
+        {"file A grows", FILE_A, Grow, "", "", false},
+        {"file A shrinks", FILE_A, Shrink, "", "", false},
+        {"file A is emptied", FILE_A, Empty, "", "", false},
+        {"file B shrinks", FILE_B, Shrink, "", "", false},
+        {"file B is emptied", FILE_B, Empty, "", "", false},
+        {"file A cannot be read", FILE_A, Fail, "", "", false},
+        {"file B cannot be read", FILE_B, Fail, "", "", false},
+        {"file A shrinks, with a Ctrl-Z inside", FILE_A, Shrink, "", "", true},
+        {"a Ctrl-Z inside file A", FILE_A, None, "", "", true},
+        {"file A is /dev/null", FILE_A, None, "/dev/null", "", false},
+        {"file B is /dev/null", FILE_A, None, "", "/dev/null", false},
+        {"one file by two names", FILE_A, None, "", "a-link.txt", false},
+    };
+    std::string texts[2];
+    for (int i = 0; i < 120000; ++i) {
+        texts[0] += "line " + std::to_string(i * 7 % 50000) + "\n";
+        texts[1] += "line " + std::to_string(i * 3 % 70000) + " b\n";
+    }
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string changed;
+        std::atomic<bool> once{false};
+        InputFileStream::SetReadFunction([&](int fd, void* buffer, unsigned long count) -> long {
+            char link[4096];
+            const std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
+            const ssize_t n = ::readlink(fdPath.c_str(), link, sizeof link - 1);
+            if (n > 0 && std::string(link, static_cast<size_t>(n)) == changed &&
+                !once.exchange(true)) {
+                if (c.change == Fail) {
+                    errno = EIO;
+                    return -1;
+                }
+                if (c.change == Grow)
+                    std::ofstream(changed, std::ios::app) << "more\n";
+                if (c.change == Shrink || c.change == Empty)
+                    std::filesystem::resize_file(changed, c.change == Empty ? 0 : 400001);
+            }
+            return ::read(fd, buffer, count);
+        });
+        int made[2];
+        Tables tables[2];
+        std::string message[2];
+        for (const int threads : {1, 0}) {
+            std::string a = texts[0], b = texts[1];
+            if (c.ctrlZ)
+                a[300000] = '\x1A';
+            files[FILE_A] = *c.a ? std::string(c.a) : writeFile("a.txt", a);
+            files[FILE_B] = *c.b ? (dir / c.b).string() : writeFile("b.txt", b);
+            if (std::string(c.b) == "a-link.txt") {
+                std::filesystem::remove(files[FILE_B]);
+                std::filesystem::create_hard_link(files[FILE_A], files[FILE_B]);
+            }
+            changed = std::filesystem::canonical(files[c.file]).string();
+            once = false;
+            engine.buildThreads = threads;
+            pWriteLine[0] = '\0';
+            made[threads] = engine.CreateTables();
+            message[threads] = pWriteLine;
+            if (made[threads] == 1)
+                tables[threads] = Tables::Take();
+            engine.ReleaseMemory();
+        }
+        EXPECT_EQ(made[0], made[1]);
+        EXPECT_EQ(message[0], message[1]);
+        EXPECT_TRUE(tables[0] == tables[1]);
+    }
+    InputFileStream::SetReadFunction({});
+}
+
+// A small pair, or a large one in a process allowed one core, is built on the calling thread alone.
+TEST_F(ThreadedBuildTest, BuildsThatStartNoThread) {
+    std::string large;
+    for (int i = 0; i < static_cast<int>(MergeEngine::kThreadedLines); ++i)
+        large += std::to_string(i) + "\n";
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    struct NoThreadCase {
+        const char* name;
+        std::string a, b;
+        const cpu_set_t* cores;
+    };
+    const NoThreadCase cases[] = {
+        {"small pair", "a\nb\n", "b\na\n", &all},
+        {"one core", large, "0\n" + large, &one},
+    };
+    for (const NoThreadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(sched_setaffinity(0, sizeof *c.cores, c.cores), 0);
+        const int startsLeft = lThreadStartsLeft;
+        const int made = build(c.a, c.b);
+        sched_setaffinity(0, sizeof all, &all);
+        EXPECT_EQ(made, 1);
+        EXPECT_EQ(lThreadStartsLeft, startsLeft);
+        engine.ReleaseMemory();
+    }
 }
 } // namespace
