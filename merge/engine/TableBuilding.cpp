@@ -210,9 +210,16 @@ int MergeEngine::CreateTables() {
 
     // 4b. A three-way comparison also compares each side with the base, on tables of its own.
     BaseAlignment alignA, alignB;
-    if (withBase)
+    if (withBase) {
         CompareSidesWithBase(base, static_cast<LineIndex>(entries),
                              static_cast<LineIndex>(baseLines), alignA, alignB);
+        // The base's line starts are not needed any more; a block that cannot shrink stays.
+        if (baseLines > 0)
+            if (void* fewer = std::realloc(pchLine, entries * sizeof(char*))) {
+                pchLine = static_cast<char**>(fewer);
+                tableBytes -= static_cast<std::size_t>(baseLines) * sizeof(char*);
+            }
+    }
 
     // 5. The per-line arrays.
     ltFreeIndex = lTotalLines + 1;
