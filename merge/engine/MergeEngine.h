@@ -54,23 +54,20 @@ class MergeEngine {
     // Opens fileName on `stream`; its length (0 for an empty file or /dev/null), or -1 with the
     // failure text in pWriteLine.
     int64_t OpenFile(const std::string& fileName, InputFileStream& stream);
-    // Reads *pulFileLength bytes to pchStartMem, closes the stream and makes sure the text ends
-    // in a Ctrl-Z (adding 1 to *pulFileLength when one is appended). A text that is empty or
-    // starts with a Ctrl-Z has no lines. False with the failure text. pchTextEnd is then the
-    // Ctrl-Z at the end of what was read: the text ends at its first Ctrl-Z, that one or one
-    // before it, which MeasureLines finds; a file that holds a Ctrl-Z sets fEndsWithCtrlZ, here
-    // when it ends in one, by EndsText when the first comes earlier.
-    bool ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t* pulFileLength,
-                  const std::string& fileName);
-    const char* pchTextEnd = nullptr;
-    // What reading a file gave, without a word to the tables: ReadFile's work, also for a file
-    // read beside another.
+    // Reading a file (ReadFile's work): fileLength bytes to pchStartMem, the stream closed, and
+    // the text made to end in a Ctrl-Z (one more byte when one is appended). A text that is empty
+    // or starts with a Ctrl-Z has no lines; the text ends at its first Ctrl-Z, the appended one or
+    // one before it, which MeasureLines finds. A file that holds a Ctrl-Z sets fEndsWithCtrlZ:
+    // from endsWithCtrlZ when it ends in one, by EndsText when the first comes earlier. Nothing
+    // here touches the tables, so two files can be read side by side.
     struct ReadText {
         bool failed = false;
         bool endsWithCtrlZ = false; // the file's last byte was a Ctrl-Z
         uint64_t bytesRead = 0;
         uint32_t length = 0; // the bytes now at the start, the Ctrl-Z at their end included
         static ReadText From(InputFileStream& stream, char* pchStartMem, uint32_t fileLength);
+        // The failure text, into pWriteLine; false when the read did not fail.
+        bool failedFor(const std::string& fileName) const;
     };
     // Takes in that the text read up to pchRead ends at pchEnd, its first Ctrl-Z.
     static void EndsText(const char* pchEnd, const char* pchRead) {

@@ -66,19 +66,11 @@ int64_t MergeEngine::OpenFile(const std::string& fileName, InputFileStream& stre
     return length;
 }
 
-bool MergeEngine::ReadFile(InputFileStream& stream, char* pchStartMem, uint32_t* pulFileLength,
-                           const std::string& fileName) {
-    TRACE_FUNCTION("MergeFrame::ReadFile(ifstream&,char*,unsigned long*,char*)");
-    const ReadText read = ReadText::From(stream, pchStartMem, *pulFileLength);
-    if (read.failed) {
-        TRACE_TEXT("Read failed, number of bytes read is " + std::to_string(read.bytesRead));
-        failWith(MSG_CANNOT_READ, fileName);
+bool MergeEngine::ReadText::failedFor(const std::string& fileName) const {
+    if (!failed)
         return false;
-    }
-    *pulFileLength = read.length;
-    if (read.endsWithCtrlZ)
-        fEndsWithCtrlZ = true;
-    pchTextEnd = pchStartMem + read.length - 1;
+    TRACE_TEXT("Read failed, number of bytes read is " + std::to_string(bytesRead));
+    failWith(MSG_CANNOT_READ, fileName);
     return true;
 }
 

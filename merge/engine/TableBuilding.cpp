@@ -5,7 +5,6 @@
 #include "merge/engine/MergeEngine.h"
 #include "merge/engine/UserOptions.h"
 #include "merge/toolkit/LineColumns.h"
-#include "merge/toolkit/MessageCatalog.h"
 #include "merge/toolkit/StringTable.h"
 #include "merge/toolkit/Trace.h"
 
@@ -17,7 +16,6 @@
 
 namespace {
 constexpr int STR_COMPOSITE = 48;
-constexpr int MSG_CANNOT_READ = 2;
 constexpr int STR_NO_MEMORY = 91;
 } // namespace
 
@@ -117,11 +115,8 @@ int MergeEngine::CreateTables() {
             base = BaseText::From(streamBase, lengthBase);
     });
     for (int f : {FILE_A, FILE_B}) {
-        if (read[f].failed) {
-            TRACE_TEXT("Read failed, number of bytes read is " + std::to_string(read[f].bytesRead));
-            SetWriteLine(GetMessage(MSG_CANNOT_READ, {files[f]}));
+        if (read[f].failedFor(files[f]))
             return 0;
-        }
         fEndsWithCtrlZ = fEndsWithCtrlZ || read[f].endsWithCtrlZ;
     }
     if (withBase && base.failed(baseFile))

@@ -116,9 +116,10 @@ TEST_F(LoadingTest, AFileThatShrinksToNothingAfterOpeningHasNoLines) {
     InputFileStream stream;
     ASSERT_EQ(engine.OpenFile(name, stream), 4);
     ::truncate(name.c_str(), 0);
-    uint32_t length = 4;
-    std::vector<char> buffer(length + 1);
-    ASSERT_TRUE(engine.ReadFile(stream, buffer.data(), &length, name));
+    std::vector<char> buffer(5);
+    const MergeEngine::ReadText read = MergeEngine::ReadText::From(stream, buffer.data(), 4);
+    ASSERT_FALSE(read.failed);
+    const uint32_t length = read.length;
     EXPECT_EQ(length, 1u); // only the Ctrl-Z that ends the text
     EXPECT_EQ(buffer[0], '\x1A');
     EXPECT_FALSE(stream.isOpen());
@@ -129,10 +130,11 @@ TEST_F(LoadingTest, AFileRemovedAfterOpeningIsStillRead) {
     std::string name = writeFile("vanishes.txt", "a\nb");
     InputFileStream stream;
     ASSERT_EQ(engine.OpenFile(name, stream), 3);
-    uint32_t length = 3;
     std::filesystem::remove(name);
-    std::vector<char> buffer(length + 1);
-    ASSERT_TRUE(engine.ReadFile(stream, buffer.data(), &length, name));
+    std::vector<char> buffer(4);
+    const MergeEngine::ReadText read = MergeEngine::ReadText::From(stream, buffer.data(), 3);
+    ASSERT_FALSE(read.failed);
+    const uint32_t length = read.length;
     EXPECT_EQ(length, 4u); // a Ctrl-Z was appended
     EXPECT_EQ(std::string(buffer.data(), length), "a\nb\x1A");
 }
