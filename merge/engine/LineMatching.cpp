@@ -57,6 +57,246 @@ void link(LineIndex first, LineIndex second) {
 }
 } // namespace
 
+namespace {
+// Lines first to last in no chain and no pair.
+void clearLinks(LineIndex first, LineIndex last) {
+    std::fill(ltLinePrev + first, ltLinePrev + last + 1, 0);
+    std::fill(ltLineNext + first, ltLineNext + last + 1, 0);
+    std::fill(ltLinePair + first, ltLinePair + last + 1, 0);
+}
+
+// The tables of one text's lines, in ascending order: a pair when they are one line of each file,
+// else a chain; in ulLineHash the text's bucket.
+void writeText(const std::vector<LineIndex>& lines, uint32_t bucket, LineIndex nA) {
+    const size_t count = lines.size();
+    const bool paired = count == 2 && lines[0] <= nA && lines[1] > nA;
+    for (size_t k = 0; k < count; ++k) {
+        const LineIndex i = lines[k];
+        ulLineHash[i] = bucket;
+        ltLinePair[i] = paired ? lines[1 - k] : 0;
+        ltLinePrev[i] = !paired && k > 0 ? lines[k - 1] : 0;
+        ltLineNext[i] = !paired && k + 1 < count ? lines[k + 1] : 0;
+    }
+}
+
+// The buckets split into regions: region r's are [start[r], start[r + 1]).
+struct RegionBounds {
+    int regions;
+    uint32_t start[kMostBuildParts + 1];
+};
+
+// The lines of all regions, each region's in slots of its own in ascending order. Slot s holds a
+// line, its hash, the slots (+ 1; 0 for none) of the lines before and after it in its group (the
+// region's lines of its hash), and the group's bucket.
+class RegionSlots {
+  public:
+    uint32_t* line = nullptr;
+    uint32_t* hash = nullptr;
+    uint32_t* prev = nullptr;
+    uint32_t* next = nullptr;
+    uint32_t* bucket = nullptr;
+
+    explicit RegionSlots(std::size_t slots)
+        : block_(static_cast<uint32_t*>(
+              std::malloc(5 * std::max<std::size_t>(slots, 1) * sizeof(uint32_t)))) {
+        if (!block_)
+            return;
+        // Touched first by the parts side by side, which take their pages faster than one
+        // thread asking for all of them.
+        AdviseHugePages(block_, 5 * slots * sizeof(uint32_t));
+        line = block_;
+        hash = line + slots;
+        prev = hash + slots;
+        next = prev + slots;
+        bucket = next + slots;
+    }
+    ~RegionSlots() { std::free(block_); }
+    RegionSlots(const RegionSlots&) = delete;
+    RegionSlots& operator=(const RegionSlots&) = delete;
+    bool allocated() const { return block_ != nullptr; }
+
+  private:
+    uint32_t* block_;
+};
+
+// Room for the lines of a group being split: its lines, the text of each, the first line of each
+// text, and the lines of one text.
+struct SplitRoom {
+    std::vector<LineIndex> lines;
+    std::vector<uint32_t> text;
+    std::vector<LineIndex> firsts;
+    std::vector<LineIndex> one;
+};
+
+// Splits the group in `bucket`, whose lines are not all one text (texts whose hashes are alike),
+// into its texts: the first keeps the bucket, each other takes a free bucket of the region.
+void splitGroup(const RegionSlots& slots, const RegionBounds& bounds, uint32_t bucket,
+                SplitRoom& room) {
+    const LineIndex nA = lNumLines[FILE_A];
+    int region = 0;
+    while (bucket >= bounds.start[region + 1])
+        ++region;
+    const uint32_t first = bounds.start[region], end = bounds.start[region + 1];
+    std::vector<LineIndex>& lines = room.lines;
+    lines.clear();
+    for (auto s = static_cast<uint32_t>(HashTable[bucket]); s != 0; s = slots.prev[s - 1])
+        lines.push_back(static_cast<LineIndex>(slots.line[s - 1]));
+    std::reverse(lines.begin(), lines.end());
+    // Each line's text: that of the first text whose first line it matches, else a new one.
+    room.text.resize(lines.size());
+    room.firsts.clear();
+    for (size_t k = 0; k < lines.size(); ++k) {
+        uint32_t t = 0;
+        while (t < room.firsts.size() && !sameLine(room.firsts[t], lines[k]))
+            ++t;
+        if (t == room.firsts.size())
+            room.firsts.push_back(lines[k]);
+        room.text[k] = t;
+    }
+    uint32_t free = bucket;
+    for (uint32_t t = 0; t < room.firsts.size(); ++t) {
+        if (t > 0) {
+            // A region holds fewer lines than buckets (ChainIdenticalLines), so one is free.
+            do
+                free = free + 1 == end ? first : free + 1;
+            while (HashTable[free] != 0);
+            HashTable[free] = -1;
+        }
+        room.one.clear();
+        for (size_t k = 0; k < lines.size(); ++k)
+            if (room.text[k] == t)
+                room.one.push_back(lines[k]);
+        writeText(room.one, free, nA);
+    }
+}
+
+// The tables of lines 1 to N from their hashes, the buckets split into regions and the lines into
+// as many parts (see ChainIdenticalLines). False when the slots cannot be had.
+bool chainInRegions(BuildCrew* crew, const RegionBounds& bounds, const BucketOf& bucketOf,
+                    const int32_t (&inRegion)[kMostBuildParts][kMostBuildParts]) {
+    const LineIndex nA = lNumLines[FILE_A];
+    const LineIndex N = lTotalLines;
+    const int parts = bounds.regions;
+    RegionSlots slots(static_cast<std::size_t>(N));
+    if (!slots.allocated())
+        return false;
+    // Region r's slots start at regionSlot[r], those of part p's lines of region r at
+    // partSlot[p][r].
+    uint32_t regionSlot[kMostBuildParts + 1];
+    uint32_t partSlot[kMostBuildParts][kMostBuildParts];
+    uint32_t slot = 0;
+    for (int region = 0; region < parts; ++region) {
+        regionSlot[region] = slot;
+        for (int part = 0; part < parts; ++part) {
+            partSlot[part][region] = slot;
+            slot += static_cast<uint32_t>(inRegion[part][region]);
+        }
+    }
+    regionSlot[parts] = slot;
+    // Calls line(i, s) for each line i of the part, in order, and its slot s.
+    auto forEachLine = [&](int part, auto line) {
+        uint32_t cursor[kMostBuildParts];
+        std::copy_n(partSlot[part], parts, cursor);
+        const LineIndex end = partStart(N, part + 1, parts);
+        for (LineIndex i = partStart(N, part, parts); i < end; ++i)
+            line(i, cursor[usLineCol[i]]++);
+    };
+
+    // 1. Each part's lines into their regions' slots.
+    RunParts(crew, parts, [&](int part) {
+        forEachLine(part, [&](LineIndex i, uint32_t s) {
+            slots.line[s] = static_cast<uint32_t>(i);
+            slots.hash[s] = ulLineHash[i];
+        });
+    });
+    // 2. Each region's lines grouped by hash, in ascending order: a group keeps the bucket its
+    // first line took.
+    RunParts(crew, parts, [&](int region) {
+        const uint32_t first = bounds.start[region], end = bounds.start[region + 1];
+        std::fill(HashTable + first, HashTable + end, 0);
+        const uint32_t from = regionSlot[region], to = regionSlot[region + 1];
+        constexpr uint32_t kBucketAhead = 32;
+        for (uint32_t s = from; s < to; ++s) {
+            if (to - s > kBucketAhead)
+                __builtin_prefetch(&HashTable[bucketOf(slots.hash[s + kBucketAhead])]);
+            const uint32_t h = slots.hash[s];
+            uint32_t bucket = bucketOf(h);
+            uint32_t last;
+            while ((last = static_cast<uint32_t>(HashTable[bucket])) != 0 &&
+                   slots.hash[last - 1] != h)
+                bucket = bucket + 1 == end ? first : bucket + 1;
+            slots.prev[s] = last;
+            slots.next[s] = 0;
+            if (last != 0)
+                slots.next[last - 1] = s + 1;
+            HashTable[bucket] = static_cast<LineIndex>(s + 1);
+            slots.bucket[s] = bucket;
+        }
+    });
+    // 3. Part by part, in line order: each line compared with the line before it in its group,
+    // and its tables written. A group whose lines all match the line before them is one text.
+    std::vector<uint32_t> mixed[kMostBuildParts]; // buckets of groups of more than one text
+    RunParts(crew, parts, [&](int part) {
+        // The line before a line in its group lies anywhere in the tables and the text: for the
+        // lines a few places ahead, each distance with cursors of its own, its slot, then its
+        // start, then its text are asked for early. Only hints.
+        constexpr LineIndex kSlotAhead = 48, kStartAhead = 24, kTextAhead = 12;
+        const LineIndex end = partStart(N, part + 1, parts);
+        uint32_t cursors[3][kMostBuildParts];
+        for (auto& cursor : cursors)
+            std::copy_n(partSlot[part], parts, cursor);
+        auto askAhead = [&](LineIndex j, int distance) {
+            if (j >= end)
+                return;
+            const uint32_t earlier = slots.prev[cursors[distance][usLineCol[j]]++];
+            if (earlier == 0)
+                return;
+            if (distance == 0)
+                __builtin_prefetch(&slots.line[earlier - 1]);
+            else if (distance == 1)
+                __builtin_prefetch(&pchLine[slots.line[earlier - 1]]);
+            else
+                __builtin_prefetch(pchLine[slots.line[earlier - 1]]);
+        };
+        const LineIndex first = partStart(N, part, parts);
+        const LineIndex ahead[3] = {kSlotAhead, kStartAhead, kTextAhead};
+        for (int distance = 0; distance < 3; ++distance)
+            for (LineIndex j = first; j < first + ahead[distance]; ++j)
+                askAhead(j, distance);
+        forEachLine(part, [&](LineIndex i, uint32_t s) {
+            for (int distance = 0; distance < 3; ++distance)
+                askAhead(i + ahead[distance], distance);
+            const uint32_t before = slots.prev[s], after = slots.next[s];
+            const auto p = static_cast<LineIndex>(before ? slots.line[before - 1] : 0);
+            const auto n = static_cast<LineIndex>(after ? slots.line[after - 1] : 0);
+            if (p != 0 && !sameLine(p, i))
+                mixed[part].push_back(slots.bucket[s]);
+            // A group of two lines, one of each file, is a pair.
+            LineIndex partner = 0;
+            if (p != 0 && n == 0 && slots.prev[before - 1] == 0 && p <= nA && i > nA)
+                partner = p;
+            else if (n != 0 && p == 0 && slots.next[after - 1] == 0 && i <= nA && n > nA)
+                partner = n;
+            ltLinePair[i] = partner;
+            ltLinePrev[i] = partner ? 0 : p;
+            ltLineNext[i] = partner ? 0 : n;
+            ulLineHash[i] = slots.bucket[s];
+            usLineCol[i] = ROLE_UNMATCHED;
+        });
+    });
+    // 4. The groups of more than one text, split.
+    std::vector<uint32_t> split;
+    for (int part = 0; part < parts; ++part)
+        split.insert(split.end(), mixed[part].begin(), mixed[part].end());
+    std::sort(split.begin(), split.end());
+    split.erase(std::unique(split.begin(), split.end()), split.end());
+    SplitRoom room;
+    for (const uint32_t bucket : split)
+        splitGroup(slots, bounds, bucket, room);
+    return true;
+}
+} // namespace
+
 // After this pass a hash that occurs exactly once in each file is a pair; every other repeated
 // hash is one chain of all its lines in ascending order.
 //
@@ -84,12 +324,16 @@ void MergeEngine::ChainIdenticalLines() {
     // On large files the buckets are split into regions, one for each part of the work: a line
     // belongs to the region its hash's first bucket lies in, and probes there only, wrapping
     // round at the region's end. All lines of a text have one hash, so they belong to the same
-    // region, and a text's first line, its bucket and every line the pass links or pairs with it
-    // are that region's: the parts touch no line and no bucket in common. Each part takes its
-    // lines in ascending order, so each text meets its lines in the order one part meets them,
-    // and the texts of one hash meet a probe in the order they came: chains, pairs and texts are
-    // the same as with one region. Only the buckets that name the texts differ, and what follows
-    // compares those for equality only.
+    // region. The lines of a region interleave with the others' in the tables, so each region's
+    // lines are first copied to slots of its own with their hashes (chainInRegions), where its
+    // part groups them by hash alone, reading no text and writing nothing another part reads.
+    // Then each part takes a stretch of the lines: it compares each line with the line before it
+    // in its group, the text of both read where they lie, and writes the line's links, pair and
+    // bucket. A group whose lines all match the line before them is one text: its lines are in
+    // ascending order, a pair when they are one line of each file and a chain otherwise, as with
+    // one region. The rare group of more than one text (hashes alike) is split afterwards, each
+    // further text with a free bucket of its own. Only the buckets that name the texts differ
+    // from one region's, and what follows compares those for equality only.
     int parts = BuildParts(N);
     if (crew_ && parts > 1)
         crew_->grow(parts - 1);
@@ -110,9 +354,8 @@ void MergeEngine::ChainIdenticalLines() {
             std::fill(usBackCol + first, usBackCol + lastA + 1, ROLE_BACK_A);
         if (last >= firstB)
             std::fill(usBackCol + firstB, usBackCol + last + 1, ROLE_BACK_B);
-        std::fill(ltLinePrev + first, ltLinePrev + last + 1, 0);
-        std::fill(ltLineNext + first, ltLineNext + last + 1, 0);
-        std::fill(ltLinePair + first, ltLinePair + last + 1, 0);
+        if (parts == 1)
+            clearLinks(first, last);
         for (LineIndex i = first; i <= last; ++i) {
             // A line of at most 512 bytes has no more to digest. The lines of each file lie one
             // after the other while they are chained, so a line's bytes reach to the next line's.
@@ -134,24 +377,37 @@ void MergeEngine::ChainIdenticalLines() {
     });
     // Texts that crowd one region (hashes alike by design) would fill it, or make its probes
     // long: one region then, unless the region has room enough for all its lines.
+    const bool regioned = parts > 1;
     for (int region = 0; region < parts && parts > 1; ++region) {
         int64_t lines = 0;
         for (int part = 0; part < parts; ++part)
             lines += inRegion[part][region];
         const uint32_t size = regionStart(region + 1, parts) - regionStart(region, parts);
-        if (lines > int64_t{size} * 7 / 8) {
-            std::fill_n(usLineCol + 1, N, ROLE_UNMATCHED);
+        if (lines > int64_t{size} * 7 / 8)
             parts = 1;
+    }
+    if (parts > 1) {
+        RegionBounds bounds{parts, {}};
+        for (int region = 0; region <= parts; ++region)
+            bounds.start[region] = regionStart(region, parts);
+        if (chainInRegions(crew_, bounds, bucketOf, inRegion)) {
+            ulLineHash[0] = 0;
+            return;
         }
+        parts = 1;
+    }
+    if (regioned) { // the lines were given regions, and their links were left as they were
+        std::fill_n(usLineCol + 1, N, ROLE_UNMATCHED);
+        clearLinks(1, N);
     }
 
     // A line's place: the bucket of its text, or the first empty one, from its hash's on.
-    auto chainLine = [&](LineIndex i, uint32_t first, uint32_t end) __attribute__((always_inline)) {
+    auto chainLine = [&](LineIndex i) __attribute__((always_inline)) {
         const uint32_t h = ulLineHash[i];
         uint32_t bucket = bucketOf(h);
         while (HashTable[bucket] != 0 &&
                !(ulLineHash[HashTable[bucket]] == h && sameLine(HashTable[bucket], i)))
-            bucket = bucket + 1 == end ? first : bucket + 1;
+            bucket = bucket + 1 == buckets ? 0 : bucket + 1;
         const LineIndex p = HashTable[bucket];
 
         if (p != 0) {
@@ -196,73 +452,18 @@ void MergeEngine::ChainIdenticalLines() {
                 if (i + kTextAhead <= N)
                     prefetchText(i + kTextAhead);
             }
-            chainLine(i, 0, buckets);
-        }
-    };
-    // One region's lines in ascending order, queued a block at a time without a branch on each
-    // line's region, so that those kBucketAhead ahead are known.
-    auto chainRegion = [&](int region, auto prefetching) {
-        const uint32_t first = regionStart(region, parts), end = regionStart(region + 1, parts);
-        std::fill(HashTable + first, HashTable + end, 0);
-        constexpr int kQueue = 1024;
-        LineIndex queue[kQueue];
-        int head = 0, tail = 0;
-        LineIndex scanned = 0; // lines 1 to scanned are queued when they are the region's
-        for (;;) {
-            if (tail - head <= kBucketAhead && scanned < N) {
-                std::copy(queue + head, queue + tail, queue);
-                tail -= head;
-                head = 0;
-                const LineIndex stop = std::min<LineIndex>(N, scanned + (kQueue - tail));
-                for (LineIndex j = scanned + 1; j <= stop; ++j) {
-                    queue[tail] = j;
-                    tail += usLineCol[j] == region;
-                }
-                scanned = stop;
-            }
-            if (head == tail)
-                break;
-            if (tail - head > kBucketAhead)
-                __builtin_prefetch(&HashTable[bucketOf(ulLineHash[queue[head + kBucketAhead]])]);
-            if constexpr (decltype(prefetching)::value) {
-                if (tail - head > kLineAhead)
-                    prefetchLine(queue[head + kLineAhead]);
-                if (tail - head > kTextAhead)
-                    prefetchText(queue[head + kTextAhead]);
-            }
-            chainLine(queue[head++], first, end);
-        }
-        // Without a branch: an empty bucket writes a slot of its own, not slot 0, which the
-        // other regions write as well.
-        uint32_t discard = 0;
-        for (uint32_t bucket = first; bucket < end; ++bucket) {
-            const LineIndex line = HashTable[bucket];
-            *(line != 0 ? ulLineHash + line : &discard) = bucket;
+            chainLine(i);
         }
     };
     constexpr uint32_t kCachedBuckets = 1u << 18; // 1 MB of them
-    const bool prefetching = buckets > kCachedBuckets;
-    if (parts == 1) {
-        std::fill_n(HashTable, buckets, 0);
-        if (prefetching)
-            chainAll(std::true_type{});
-        else
-            chainAll(std::false_type{});
-        // Without a branch: an empty bucket writes slot 0, which is no line.
-        for (uint32_t bucket = 0; bucket < buckets; ++bucket)
-            ulLineHash[HashTable[bucket]] = bucket;
-    } else {
-        RunParts(crew_, parts, [&](int region) {
-            if (prefetching)
-                chainRegion(region, std::true_type{});
-            else
-                chainRegion(region, std::false_type{});
-        });
-        RunParts(crew_, parts, [&](int part) {
-            const LineIndex first = partStart(N, part, parts);
-            std::fill(usLineCol + first, usLineCol + partStart(N, part + 1, parts), ROLE_UNMATCHED);
-        });
-    }
+    std::fill_n(HashTable, buckets, 0);
+    if (buckets > kCachedBuckets)
+        chainAll(std::true_type{});
+    else
+        chainAll(std::false_type{});
+    // Without a branch: an empty bucket writes slot 0, which is no line.
+    for (uint32_t bucket = 0; bucket < buckets; ++bucket)
+        ulLineHash[HashTable[bucket]] = bucket;
     ulLineHash[0] = 0;
 }
 

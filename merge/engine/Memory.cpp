@@ -43,23 +43,44 @@ void* MergeEngine::AllocMemory(std::size_t ulSize) {
 // every 4 KB. Reading 40 MB into fresh memory took 500 ms in 4 KB pages on the virtual machine
 // where this was measured, 60 ms in huge pages. Only hints: where the kernel cannot, the pages
 // come on first touch as before.
-void PrefaultBlock(void* block, std::size_t size) {
+namespace {
+// The whole pages of a block of at least 64 KB; false for a smaller one.
+bool wholePages(void* block, std::size_t size, std::uintptr_t& start, std::uintptr_t& end) {
     constexpr std::size_t kWorthIt = 64 * 1024;
     if (!block || size < kWorthIt)
-        return;
+        return false;
     static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(page - 1);
-    if (end <= start)
-        return;
+    start = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+    end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(page - 1);
+    return end > start;
+}
+
+void adviseHugePages(std::uintptr_t start, std::uintptr_t end) {
 #ifdef MADV_HUGEPAGE
     constexpr std::size_t kHugePage = 2 * 1024 * 1024;
     if (end - start >= kHugePage)
         madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)start;
+    (void)end;
 #endif
+}
+} // namespace
+
+void PrefaultBlock(void* block, std::size_t size) {
+    std::uintptr_t start = 0, end = 0;
+    if (!wholePages(block, size, start, end))
+        return;
+    adviseHugePages(start, end);
 #ifdef MADV_POPULATE_WRITE
     madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
 #endif
+}
+
+void AdviseHugePages(void* block, std::size_t size) {
+    std::uintptr_t start = 0, end = 0;
+    if (wholePages(block, size, start, end))
+        adviseHugePages(start, end);
 }
 
 void* MergeEngine::ReallocMemory(void* address, std::size_t ulSize) {

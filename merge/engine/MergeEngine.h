@@ -24,6 +24,9 @@ constexpr int UM_TABLES_MADE = 1025; // the tables are complete
 // Asks the kernel for the pages of a large block now, in one call, rather than one page fault at
 // a time as the block is first written.
 void PrefaultBlock(void* block, std::size_t size);
+// Only asks for a large block to come in huge pages where the kernel offers them, each page still
+// taken on first touch: for a block that several threads write first, each its own pages.
+void AdviseHugePages(void* block, std::size_t size);
 
 class BuildCrew;
 

@@ -28,6 +28,7 @@ struct Case {
     bool withBase; // three-way: file A is the base as well, each side edited from it
     bool refused;  // the system starts no thread
     bool ctrlZ;    // file A ends in a Ctrl-Z of its own, so file B's text moves up a byte
+    bool alike;    // texts come in pairs of equal hash: "w5 11 + 60" and "w5 60 + 11"
 };
 
 // Lines of file A; one to four words of a text, a long line now and then.
@@ -40,6 +41,8 @@ std::vector<std::string> linesOfA(std::mt19937& random, const Case& c, int lines
         const int t = text(random);
         std::string line = (mille(random) < c.longShare ? sharedStart : "") + "w" +
                            std::to_string(t) + (t % 3 == 0 ? " x" + std::to_string(t % 7) : "");
+        if (c.alike)
+            line += mille(random) < 500 ? " 11 + 60" : " 60 + 11";
         out.push_back(std::move(line));
     }
     return out;
@@ -92,15 +95,18 @@ TEST_F(ThreadedBuildTest, SameTablesAsOneThread) {
     // base, hold more than MergeEngine::kThreadedLines.
     const int lines = static_cast<int>(MergeEngine::kThreadedLines / 2) + 20000;
     const Case cases[] = {
-        {"edited, repeats and moves", 60000, 0, 0, 0, false, false, false},
+        {"edited, repeats and moves", 60000, 0, 0, 0, false, false, false, false},
         {"long lines, CR LF, ignore case and trailing blanks", 60000, 100, 300, 1 | 4, false, false,
-         false},
-        {"ignore all blanks", 60000, 30, 100, 8, false, false, true},
-        {"ignore leading blanks", 60000, 0, 0, 2, false, false, false},
-        {"few texts: one region would be crowded", 12, 0, 0, 0, false, false, false},
-        {"every line its own text, many long", 1 << 30, 300, 0, 1, false, false, false},
-        {"no thread can be started", 60000, 10, 10, 0, false, true, false},
-        {"three-way", 60000, 10, 10, 4, true, false, false},
+         false, false},
+        {"ignore all blanks", 60000, 30, 100, 8, false, false, true, false},
+        {"ignore leading blanks", 60000, 0, 0, 2, false, false, false, false},
+        {"few texts: one region would be crowded", 12, 0, 0, 0, false, false, false, false},
+        {"every line its own text, many long", 1 << 30, 300, 0, 1, false, false, false, false},
+        {"no thread can be started", 60000, 10, 10, 0, false, true, false, false},
+        {"three-way", 60000, 10, 10, 4, true, false, false, false},
+        {"texts of equal hash, many and few", 60000, 0, 0, 0, false, false, false, true},
+        {"texts of equal hash, a few of each", 2000, 0, 0, 0, false, false, false, true},
+        {"texts of equal hash, each once or twice", 1 << 30, 0, 0, 0, false, false, false, true},
     };
     std::mt19937 random(7);
     for (const Case& c : cases) {
