@@ -32,8 +32,8 @@ class BuildCrew;
 
 class MergeEngine {
   public:
-    MergeEngine() = default;
-    virtual ~MergeEngine() = default;
+    MergeEngine();
+    virtual ~MergeEngine();
     MergeEngine(const MergeEngine&) = delete;
     MergeEngine& operator=(const MergeEngine&) = delete;
 
@@ -127,8 +127,10 @@ class MergeEngine {
     // are the same either way; files of fewer than kThreadedLines lines use one.
     int buildThreads = 0;
     static constexpr int64_t kThreadedLines = 600000;
-    // Files of fewer bytes together are read, measured and hashed on one thread.
+    // Files of fewer bytes together are read, measured and hashed on one thread; of fewer than
+    // kThreadedReadBytes, read on one thread and measured and hashed on two.
     static constexpr int64_t kThreadedBytes = 1 << 20;
+    static constexpr int64_t kThreadedReadBytes = 8 << 20;
     // Parts the passes over `lines` lines split into (BuildParts.h), 1 for small files.
     int BuildParts(int64_t lines) const;
 
@@ -260,4 +262,6 @@ class MergeEngine {
     std::size_t tableBytes = 0;
     // The threads that help the build under way, when it has any.
     BuildCrew* crew_ = nullptr;
+    // The helpers of large builds, kept for the next build until one runs on a single thread.
+    std::unique_ptr<BuildCrew> helpers_;
 };

@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 
 namespace {
 constexpr int STR_COMPOSITE = 48;
 constexpr int STR_NO_MEMORY = 91;
 } // namespace
+
+MergeEngine::MergeEngine() = default;
+MergeEngine::~MergeEngine() = default;
 
 // Up to four threads, no more than the cores the process may use: the passes that split are bound
 // by the memory, which more do not feed faster, and threads that share a core only wait for it.
@@ -85,33 +87,45 @@ int MergeEngine::CreateTables() {
     const int64_t lengthBase = !withBase ? 0 : streamBase.open(baseFile) ? streamBase.length() : -1;
     BaseText base;
     // Large files are read, measured and hashed each on a thread of its own (file A on this
-    // one), and the passes after that split among a few threads (BuildParts).
-    std::optional<BuildCrew> crew;
-    if (buildThreads != 1 && lengthA + lengthB >= kThreadedBytes && AllowedCores() > 1)
-        crew.emplace(withBase && AllowedCores() > 2 ? 2 : 1);
+    // one), and the passes after that split among a few threads (BuildParts). The helpers stay
+    // with the engine, asleep between builds, for its next build: starting a thread takes as
+    // long as building the tables of a few thousand lines. A build on one thread lets them go.
+    const bool helped =
+        buildThreads != 1 && lengthA + lengthB >= kThreadedBytes && AllowedCores() > 1;
+    if (buildThreads == 1)
+        helpers_.reset();
+    if (helped) {
+        if (!helpers_)
+            helpers_ = std::make_unique<BuildCrew>(0);
+        helpers_->grow(withBase && AllowedCores() > 2 ? 2 : 1);
+    }
     struct CrewOfBuild {
         BuildCrew*& crew;
         ~CrewOfBuild() { crew = nullptr; }
     } crewOfBuild{crew_};
-    crew_ = crew ? &*crew : nullptr;
+    crew_ = helped ? helpers_.get() : nullptr;
     const int fileParts = crew_ ? 2 : 1;
     // The base's part: the third beside the two files', else file A's after the two files.
     const int baseParts = crew_ && withBase ? 1 : 0;
     const int basePart = baseParts ? fileParts : 0;
+    // Files of a few megabytes are read faster than a helper starts: both are read here then,
+    // while it does. Larger ones each on a thread of its own.
+    const int readParts = crew_ && lengthA + lengthB >= kThreadedReadBytes ? 2 : 1;
+    const int readBasePart = baseParts ? readParts : 0;
     // File B follows file A's bytes and Ctrl-Z; read beside it, it is read there as if file A
     // needed its Ctrl-Z added, and moved to where file A's text ends when not.
     char* readAtB = pchMemBase + ulFileLengthA + 1;
     ReadText read[2];
     PrefaultBlock(pchMemBase, ulCompositeLength);
-    RunParts(crew_, fileParts + baseParts, [&](int part) {
+    RunParts(crew_, readParts + baseParts, [&](int part) {
         if (part == 0) {
             read[0] = ReadText::From(streamA, pchMemBase, ulFileLengthA);
-            if (fileParts == 1 && !read[0].failed)
+            if (readParts == 1 && !read[0].failed)
                 read[1] = ReadText::From(streamB, pchMemBase + read[0].length, ulFileLengthB);
-        } else if (part == 1 && fileParts == 2) {
+        } else if (part == 1 && readParts == 2) {
             read[1] = ReadText::From(streamB, readAtB, ulFileLengthB);
         }
-        if (withBase && part == basePart)
+        if (withBase && part == readBasePart)
             base = BaseText::From(streamBase, lengthBase);
     });
     for (int f : {FILE_A, FILE_B}) {
@@ -124,7 +138,7 @@ int MergeEngine::CreateTables() {
     ulFileLengthA = read[FILE_A].length;
     ulFileLengthB = read[FILE_B].length;
     pchStartFileB = pchMemBase + ulFileLengthA;
-    if (fileParts == 2 && readAtB != pchStartFileB)
+    if (readParts == 2 && readAtB != pchStartFileB)
         std::memmove(pchStartFileB, readAtB, ulFileLengthB);
     const char* readA = pchMemBase + ulFileLengthA - 1;
     const char* readB = pchStartFileB + ulFileLengthB - 1;
