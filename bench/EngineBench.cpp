@@ -233,6 +233,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     std::vector<FilePair> pairs = StandardFilePairs();
     pairs.push_back(SqlInsertPair(20000));
+    pairs.push_back(NumberedPair(1000000));
     for (const auto& pair : pairs) {
         PairFiles written{pair.name, (dir / (pair.name + ".a")).string(),
                           (dir / (pair.name + ".b")).string(), "",

@@ -273,6 +273,18 @@ FilePair SqlInsertPair(int lines) {
     return {"sql-" + std::to_string(lines / 1000) + "k", a, EditedCopy(a, 99)};
 }
 
+FilePair NumberedPair(int lines) {
+    std::mt19937 random(77);
+    std::uniform_int_distribution<int> number(0, lines - 1);
+    std::vector<std::string> out;
+    for (int i = 0; i < lines / 2; ++i)
+        out.push_back("item " + std::to_string(number(random)));
+    std::string a = joinLines(out);
+    const std::string total = lines >= 1000000 ? std::to_string(lines / 1000000) + "M"
+                                               : std::to_string(lines / 1000) + "k";
+    return {"numbered-" + total, a, EditedCopy(a, 78)};
+}
+
 FilePair ChangedLinesPair(int lines, int changes, bool growing) {
     const std::string a = SourceLikeFile(lines / 2, 31u + static_cast<uint32_t>(lines));
     std::vector<std::string> b = splitLines(a);

@@ -32,6 +32,11 @@ std::vector<FilePair> StandardFilePairs(int mostLines = 2000000);
 // Every line shares the part of it that a line's hash reads with every other line.
 FilePair SqlInsertPair(int lines);
 
+// A pair of about `lines` lines in total, each a word and a number below `lines`, file B an
+// edited copy of file A: many texts whose hashes are alike, as numbered lines have. Named
+// "numbered-1M" and so on.
+FilePair NumberedPair(int lines);
+
 // A pair of about `lines` lines in total whose file B is file A with `changes` lines changed (each
 // one given a comment at its end), nothing else: the matched blocks between the changed lines are
 // all of one length when `growing` is false; when it is true they grow from the first to the last,

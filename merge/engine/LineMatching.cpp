@@ -129,14 +129,11 @@ struct SplitRoom {
 };
 
 // Splits the group in `bucket`, whose lines are not all one text (texts whose hashes are alike),
-// into its texts: the first keeps the bucket, each other takes a free bucket of the region.
-void splitGroup(const RegionSlots& slots, const RegionBounds& bounds, uint32_t bucket,
+// into its texts: the first keeps the bucket, each other takes a free bucket of its region, the
+// buckets [first, end).
+void splitGroup(const RegionSlots& slots, uint32_t first, uint32_t end, uint32_t bucket,
                 SplitRoom& room) {
     const LineIndex nA = lNumLines[FILE_A];
-    int region = 0;
-    while (bucket >= bounds.start[region + 1])
-        ++region;
-    const uint32_t first = bounds.start[region], end = bounds.start[region + 1];
     std::vector<LineIndex>& lines = room.lines;
     lines.clear();
     for (auto s = static_cast<uint32_t>(HashTable[bucket]); s != 0; s = slots.prev[s - 1])
@@ -235,7 +232,9 @@ bool chainInRegions(BuildCrew* crew, const RegionBounds& bounds, const BucketOf&
     });
     // 3. Part by part, in line order: each line compared with the line before it in its group,
     // and its tables written. A group whose lines all match the line before them is one text.
-    std::vector<uint32_t> mixed[kMostBuildParts]; // buckets of groups of more than one text
+    // Buckets of groups of more than one text, by part and region (usLineCol holds a line's
+    // region until the line is written).
+    std::vector<uint32_t> mixed[kMostBuildParts][kMostBuildParts];
     RunParts(crew, parts, [&](int part) {
         // The line before a line in its group lies anywhere in the tables and the text: for the
         // lines a few places ahead, each distance with cursors of its own, its slot, then its
@@ -270,7 +269,7 @@ bool chainInRegions(BuildCrew* crew, const RegionBounds& bounds, const BucketOf&
             const auto p = static_cast<LineIndex>(before ? slots.line[before - 1] : 0);
             const auto n = static_cast<LineIndex>(after ? slots.line[after - 1] : 0);
             if (p != 0 && !sameLine(p, i))
-                mixed[part].push_back(slots.bucket[s]);
+                mixed[part][usLineCol[i]].push_back(slots.bucket[s]);
             // A group of two lines, one of each file, is a pair.
             LineIndex partner = 0;
             if (p != 0 && n == 0 && slots.prev[before - 1] == 0 && p <= nA && i > nA)
@@ -284,15 +283,19 @@ bool chainInRegions(BuildCrew* crew, const RegionBounds& bounds, const BucketOf&
             usLineCol[i] = ROLE_UNMATCHED;
         });
     });
-    // 4. The groups of more than one text, split.
-    std::vector<uint32_t> split;
-    for (int part = 0; part < parts; ++part)
-        split.insert(split.end(), mixed[part].begin(), mixed[part].end());
-    std::sort(split.begin(), split.end());
-    split.erase(std::unique(split.begin(), split.end()), split.end());
-    SplitRoom room;
-    for (const uint32_t bucket : split)
-        splitGroup(slots, bounds, bucket, room);
+    // 4. The groups of more than one text, split, each region's by a part of its own: a group's
+    // lines and the buckets its texts take are its region's. Texts of alike hashes are not rare
+    // (numbered lines have many), so this is not left to one thread.
+    RunParts(crew, parts, [&](int region) {
+        std::vector<uint32_t> split;
+        for (int part = 0; part < parts; ++part)
+            split.insert(split.end(), mixed[part][region].begin(), mixed[part][region].end());
+        std::sort(split.begin(), split.end());
+        split.erase(std::unique(split.begin(), split.end()), split.end());
+        SplitRoom room;
+        for (const uint32_t bucket : split)
+            splitGroup(slots, bounds.start[region], bounds.start[region + 1], bucket, room);
+    });
     return true;
 }
 } // namespace
@@ -331,9 +334,9 @@ void MergeEngine::ChainIdenticalLines() {
     // in its group, the text of both read where they lie, and writes the line's links, pair and
     // bucket. A group whose lines all match the line before them is one text: its lines are in
     // ascending order, a pair when they are one line of each file and a chain otherwise, as with
-    // one region. The rare group of more than one text (hashes alike) is split afterwards, each
-    // further text with a free bucket of its own. Only the buckets that name the texts differ
-    // from one region's, and what follows compares those for equality only.
+    // one region. A group of more than one text (hashes alike) is split afterwards, region by
+    // region, each further text with a free bucket of its own. Only the buckets that name the texts
+    // differ from one region's, and what follows compares those for equality only.
     int parts = BuildParts(N);
     if (crew_ && parts > 1)
         crew_->grow(parts - 1);
