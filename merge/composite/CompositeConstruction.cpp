@@ -26,18 +26,20 @@ class BlockTree {
     // The blocks among A lines ltTopA to ltBottomA paired with B lines ltTopB to ltBottomB: runs
     // of consecutive A lines of one foreground role paired with consecutive B lines.
     BlockTree(LineIndex ltTopA, LineIndex ltBottomA, LineIndex ltTopB, LineIndex ltBottomB) {
-        // Counted first, so that the tables take no more room than the blocks need.
-        size_t blocks = 0;
-        forEachBlockLine(ltTopA, ltBottomA, ltTopB, ltBottomB,
-                         [&](LineIndex, bool begins) { blocks += begins; });
-        leaves = std::bit_ceil(std::max<size_t>(blocks, 1));
-        tree.assign(2 * leaves, 0);
-        starts.reserve(blocks);
+        // In one walk the lengths go to the front of the tree, then to its leaves.
         forEachBlockLine(ltTopA, ltBottomA, ltTopB, ltBottomB, [&](LineIndex i, bool first) {
-            if (first)
+            if (first) {
                 starts.push_back(i);
-            ++tree[leaves + starts.size() - 1];
+                tree.push_back(0);
+            }
+            ++tree.back();
         });
+        const size_t blocks = starts.size();
+        leaves = std::bit_ceil(std::max<size_t>(blocks, 1));
+        tree.resize(2 * leaves, 0);
+        std::copy_backward(tree.begin(), tree.begin() + static_cast<std::ptrdiff_t>(blocks),
+                           tree.begin() + static_cast<std::ptrdiff_t>(leaves + blocks));
+        std::fill(tree.begin(), tree.begin() + static_cast<std::ptrdiff_t>(leaves), 0);
         for (size_t n = leaves - 1; n > 0; --n)
             tree[n] = std::max(tree[2 * n], tree[2 * n + 1]);
     }
