@@ -65,11 +65,24 @@ void adviseHugePages(std::uintptr_t start, std::uintptr_t end) {
     (void)end;
 #endif
 }
+
+// True when the first, the middle and the last page of [start, end) are in memory: a block that
+// malloc gives again after an earlier build freed it, whose pages the kernel would only look up.
+bool pagesPresent(std::uintptr_t start, std::uintptr_t end) {
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t pages[3] = {start, start + ((end - start) / 2 & ~(page - 1)), end - page};
+    for (const std::uintptr_t at : pages) {
+        unsigned char present = 0;
+        if (mincore(reinterpret_cast<void*>(at), page, &present) != 0 || (present & 1) == 0)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 void PrefaultBlock(void* block, std::size_t size) {
     std::uintptr_t start = 0, end = 0;
-    if (!wholePages(block, size, start, end))
+    if (!wholePages(block, size, start, end) || pagesPresent(start, end))
         return;
     adviseHugePages(start, end);
 #ifdef MADV_POPULATE_WRITE
