@@ -5,9 +5,9 @@
 // drawn as UTF-8 is its code point; a text that is not valid UTF-8 is drawn as Latin-1, one byte
 // per character), under the comparison options: the capitals A to Z count as small letters unless
 // the comparison is case-sensitive, and blanks that the options ignore take no part, so they are
-// never marked. The texts are first compared word by word (a word is a run of letters, digits, '_' and
-// characters beyond ASCII; a run of blanks and each other character count as words of their own),
-// then each stretch of changed words is compared character by character, and its character
+// never marked. The texts are first compared word by word (a word is a run of letters, digits, '_'
+// and characters beyond ASCII; a run of blanks and each other character count as words of their
+// own), then each stretch of changed words is compared character by character, and its character
 // differences are kept when at least two thirds of its characters (both sides together) are
 // common; otherwise its changed words are marked whole, which reads better than scattered letters.
 //

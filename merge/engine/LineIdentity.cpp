@@ -157,23 +157,18 @@ const char* plainLineEnd(const char* pch, int64_t span, const CountingRules& rul
 }
 } // namespace
 
-uint32_t TailDigest(LineIndex lt) {
-    // A line of at most 512 bytes has no more counted ones. Outside the text block (a base file's
-    // lines) and for the last line of a file, whose span is not known, its end is looked for, no
-    // further than that.
-    int64_t span = LineSpan(lt);
-    if (span < 0)
-        span = shortLineLength(pchLine[lt]);
-    if (span >= 0 && span <= kCountedBytes)
-        return 0;
+namespace {
+// A digest of the counted bytes of line lt after the first `skip` of them; `span` is the line's
+// bytes where known (LineSpan, or shortLineLength for a line of at most 512 bytes), else -1.
+uint32_t countedDigest(LineIndex lt, int64_t span, int skip) {
     const CountingRules rules = CountingRules::FromOptions();
     const bool trailingCount = !rules.fTrailing || rules.fAll;
     WordDigest digest;
     const char* first = nullptr;
     if (const char* end = plainLineEnd(pchLine[lt], span, rules, &first)) {
-        // The usual long line: the bytes after its first 512 counted ones, under "ignore trailing
+        // The usual line: the bytes after its first `skip` counted ones, under "ignore trailing
         // blanks" those up to the last non-blank, folded unless case counts.
-        const auto* rest = reinterpret_cast<const unsigned char*>(first) + kCountedBytes;
+        const auto* rest = reinterpret_cast<const unsigned char*>(first) + skip;
         const auto* stop = reinterpret_cast<const unsigned char*>(end);
         if (stop <= rest)
             return 0;
@@ -188,10 +183,10 @@ uint32_t TailDigest(LineIndex lt) {
         }
         return digest.value();
     }
-    // Any other: its counted bytes one at a time, those after the first 512, under "ignore
+    // Any other: its counted bytes one at a time, those after the first `skip`, under "ignore
     // trailing blanks" up to the last non-blank.
     auto skipCounted = [&](CountedBytes& bytes) {
-        for (int counted = 0; counted < kCountedBytes && bytes.next() != -1;)
+        for (int counted = 0; counted < skip && bytes.next() != -1;)
             ++counted;
     };
     int64_t keep = 0;
@@ -210,4 +205,24 @@ uint32_t TailDigest(LineIndex lt) {
     for (int64_t n = 0; n < keep; ++n)
         digest.add(static_cast<unsigned char>(bytes.next()));
     return digest.value();
+}
+} // namespace
+
+uint32_t TailDigest(LineIndex lt) {
+    // A line of at most 512 bytes has no more counted ones. Outside the text block (a base file's
+    // lines) and for the last line of a file, whose span is not known, its end is looked for, no
+    // further than that.
+    int64_t span = LineSpan(lt);
+    if (span < 0)
+        span = shortLineLength(pchLine[lt]);
+    if (span >= 0 && span <= kCountedBytes)
+        return 0;
+    return countedDigest(lt, span, kCountedBytes);
+}
+
+uint32_t TextDigest(LineIndex lt) {
+    int64_t span = LineSpan(lt);
+    if (span < 0)
+        span = shortLineLength(pchLine[lt]);
+    return countedDigest(lt, span, 0);
 }

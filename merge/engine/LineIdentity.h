@@ -34,6 +34,10 @@ bool IdenticalBytes(LineIndex x, LineIndex y);
 // only; looks at the bytes of a line only when it may be longer than 512 bytes.
 uint32_t TailDigest(LineIndex lt);
 
+// A digest of all the counted bytes of line lt under the same rules: two lines that IdenticalText
+// finds the same have the same digest. Reads the whole line.
+uint32_t TextDigest(LineIndex lt);
+
 // True when the `span` bytes at x and y, each inside the text block or the base, are the same: up
 // to 64 bytes that lie at least 64 bytes before the end of their buffer are compared 16 at a time,
 // the bytes after the span left out; others by memcmp.

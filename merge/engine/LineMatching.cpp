@@ -7,6 +7,7 @@
 #include "merge/toolkit/Trace.h"
 
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -58,6 +59,20 @@ void link(LineIndex first, LineIndex second) {
 } // namespace
 
 namespace {
+// The last eight bytes of the line [start, start + span) (all of a shorter one), folded unless
+// case counts, mixed with its length. Where every byte of a line but a carriage return counts and
+// the texts hold none, two lines of one text have the same bytes but for the case of letters
+// where case does not count: the same key.
+uint32_t lineEndKey(const char* start, int64_t span, bool fCase) {
+    const auto* end = reinterpret_cast<const unsigned char*>(start) + span;
+    uint64_t key = static_cast<uint64_t>(span) * 0x9E3779B97F4A7C15u;
+    for (int64_t k = 1; k <= std::min<int64_t>(span, 8); ++k)
+        key ^= uint64_t{folded(end[-k], fCase)} << (8 * (k - 1));
+    key *= 0xBF58476D1CE4E5B9u;
+    key ^= key >> 31;
+    return static_cast<uint32_t>(key ^ (key >> 32));
+}
+
 // Lines first to last in no chain and no pair.
 void clearLinks(LineIndex first, LineIndex last) {
     std::fill(ltLinePrev + first, ltLinePrev + last + 1, 0);
@@ -67,8 +82,7 @@ void clearLinks(LineIndex first, LineIndex last) {
 
 // The tables of one text's lines, in ascending order: a pair when they are one line of each file,
 // else a chain; in ulLineHash the text's bucket.
-void writeText(const std::vector<LineIndex>& lines, uint32_t bucket, LineIndex nA) {
-    const size_t count = lines.size();
+void writeText(const LineIndex* lines, size_t count, uint32_t bucket, LineIndex nA) {
     const bool paired = count == 2 && lines[0] <= nA && lines[1] > nA;
     for (size_t k = 0; k < count; ++k) {
         const LineIndex i = lines[k];
@@ -119,18 +133,22 @@ class RegionSlots {
     uint32_t* block_;
 };
 
-// Room for the lines of a group being split: its lines, the text of each, the first line of each
-// text, and the lines of one text.
+// Room for the lines of a group being split: its lines, the digest and place of each, the text
+// of each, the first line of each text, and the lines by text.
 struct SplitRoom {
     std::vector<LineIndex> lines;
+    std::vector<std::pair<uint32_t, uint32_t>> digests;
     std::vector<uint32_t> text;
     std::vector<LineIndex> firsts;
-    std::vector<LineIndex> one;
+    std::vector<uint32_t> starts;
+    std::vector<LineIndex> byText;
 };
 
 // Splits the group in `bucket`, whose lines are not all one text (texts whose hashes are alike),
 // into its texts: the first keeps the bucket, each other takes a free bucket of its region, the
-// buckets [first, end).
+// buckets [first, end). Lines of one text have one digest of their counted bytes (TextDigest), so
+// each line is compared only with the texts of its digest, usually one, however many texts
+// share the hash.
 void splitGroup(const RegionSlots& slots, uint32_t first, uint32_t end, uint32_t bucket,
                 SplitRoom& room) {
     const LineIndex nA = lNumLines[FILE_A];
@@ -139,18 +157,40 @@ void splitGroup(const RegionSlots& slots, uint32_t first, uint32_t end, uint32_t
     for (auto s = static_cast<uint32_t>(HashTable[bucket]); s != 0; s = slots.prev[s - 1])
         lines.push_back(static_cast<LineIndex>(slots.line[s - 1]));
     std::reverse(lines.begin(), lines.end());
-    // Each line's text: that of the first text whose first line it matches, else a new one.
+    room.digests.resize(lines.size());
+    for (size_t k = 0; k < lines.size(); ++k)
+        room.digests[k] = {TextDigest(lines[k]), static_cast<uint32_t>(k)};
+    std::sort(room.digests.begin(), room.digests.end());
+    // Each line's text: of the lines of one digest, in ascending order, that of the first text of
+    // the digest whose first line it matches, else a new one.
     room.text.resize(lines.size());
     room.firsts.clear();
-    for (size_t k = 0; k < lines.size(); ++k) {
-        uint32_t t = 0;
-        while (t < room.firsts.size() && !sameLine(room.firsts[t], lines[k]))
-            ++t;
-        if (t == room.firsts.size())
-            room.firsts.push_back(lines[k]);
-        room.text[k] = t;
+    for (size_t run = 0; run < room.digests.size();) {
+        const size_t texts = room.firsts.size();
+        size_t next = run;
+        for (; next < room.digests.size() && room.digests[next].first == room.digests[run].first;
+             ++next) {
+            const uint32_t k = room.digests[next].second;
+            size_t t = texts;
+            while (t < room.firsts.size() && !sameLine(room.firsts[t], lines[k]))
+                ++t;
+            if (t == room.firsts.size())
+                room.firsts.push_back(lines[k]);
+            room.text[k] = static_cast<uint32_t>(t);
+        }
+        run = next;
     }
+    // The lines by text, each text's in ascending order.
+    room.starts.assign(room.firsts.size() + 1, 0);
+    for (const uint32_t t : room.text)
+        ++room.starts[t + 1];
+    for (size_t t = 1; t < room.starts.size(); ++t)
+        room.starts[t] += room.starts[t - 1];
+    room.byText.resize(lines.size());
+    for (size_t k = 0; k < lines.size(); ++k)
+        room.byText[room.starts[room.text[k]]++] = lines[k];
     uint32_t free = bucket;
+    size_t from = 0;
     for (uint32_t t = 0; t < room.firsts.size(); ++t) {
         if (t > 0) {
             // A region holds fewer lines than buckets (ChainIdenticalLines), so one is free.
@@ -159,11 +199,9 @@ void splitGroup(const RegionSlots& slots, uint32_t first, uint32_t end, uint32_t
             while (HashTable[free] != 0);
             HashTable[free] = -1;
         }
-        room.one.clear();
-        for (size_t k = 0; k < lines.size(); ++k)
-            if (room.text[k] == t)
-                room.one.push_back(lines[k]);
-        writeText(room.one, free, nA);
+        // room.starts[t] is now where text t + 1 starts.
+        writeText(room.byText.data() + from, room.starts[t] - from, free, nA);
+        from = room.starts[t];
     }
 }
 
@@ -350,6 +388,14 @@ void MergeEngine::ChainIdenticalLines() {
                                      static_cast<uint32_t>(regions));
     };
     int32_t inRegion[kMostBuildParts][kMostBuildParts] = {};
+    // Texts of alike hashes are common (numbers in lines: "t339937" and "t339496" hash alike),
+    // and the regions' passes find a text's lines by hash alone, then split the groups of hashes
+    // with more than one text, a second pass over their lines. Where the rules count every byte
+    // but a carriage return and neither text holds one, the line's last bytes and length are
+    // mixed into its hash first, which equal texts share, so that far fewer texts group alike.
+    const CountingRules rules = CountingRules::FromOptions();
+    const bool endKeys =
+        parts > 1 && textsWithoutReturns_ && !rules.fLeading && !rules.fTrailing && !rules.fAll;
     RunParts(crew_, parts, [&](int part) {
         const LineIndex first = partStart(N, part, parts), last = partStart(N, part + 1, parts) - 1;
         const LineIndex lastA = std::min(last, nA), firstB = std::max(first, nA + 1);
@@ -362,9 +408,15 @@ void MergeEngine::ChainIdenticalLines() {
         for (LineIndex i = first; i <= last; ++i) {
             // A line of at most 512 bytes has no more to digest. The lines of each file lie one
             // after the other while they are chained, so a line's bytes reach to the next line's.
-            const std::ptrdiff_t span = i == nA || i == N ? -1 : pchLine[i + 1] - pchLine[i];
+            std::ptrdiff_t span = i == nA || i == N ? -1 : pchLine[i + 1] - pchLine[i];
             if (span <= 0 || span > kCountedBytes)
                 ulLineHash[i] ^= TailDigest(i);
+            if (endKeys) {
+                // A file's last line ends at the Ctrl-Z that ends its text.
+                if (span < 0)
+                    span = static_cast<const char*>(rawmemchr(pchLine[i], CTRL_Z)) - pchLine[i];
+                ulLineHash[i] ^= lineEndKey(pchLine[i], span, rules.fCase);
+            }
         }
         if (parts == 1) {
             std::fill(usLineCol + first, usLineCol + last + 1, ROLE_UNMATCHED);

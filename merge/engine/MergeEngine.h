@@ -90,6 +90,7 @@ class MergeEngine {
         int64_t lines;
         int64_t widest;
         const char* end;
+        bool carriageReturns = true; // false when the text holds none
     };
     static TextLines MeasureLines(const char* pchChar, int64_t tab, const char* pchEnd = nullptr);
     // True when the texts at x and y, each up to its first Ctrl-Z, are the same bytes.
@@ -264,4 +265,6 @@ class MergeEngine {
     BuildCrew* crew_ = nullptr;
     // The helpers of large builds, kept for the next build until one runs on a single thread.
     std::unique_ptr<BuildCrew> helpers_;
+    // While file A's lines are chained with file B's: neither text holds a carriage return.
+    bool textsWithoutReturns_ = false;
 };

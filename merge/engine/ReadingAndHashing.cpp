@@ -375,6 +375,7 @@ struct LineMeasure {
     int64_t tab;
     int64_t lines = 0;
     int64_t widest = 0;
+    bool carriageReturns = false;
 
     // The line [start, lineFeed] (lineFeed is its line feed, or the text's end), holding `tabs`
     // tabs, and carriage returns or bytes above 0x7F when `others`. Its length with each tab
@@ -411,6 +412,7 @@ struct LineMeasure {
             } else {
                 tabs += *pch == '\t';
                 others |= *pch == '\r' || *pch >= 0x80;
+                carriageReturns |= *pch == '\r';
             }
         }
         if (line != pchCtrlZ)
@@ -442,9 +444,11 @@ measureBlocks(LineMeasure measure, const unsigned char* pch, const unsigned char
         }
         uint64_t lfBits = bitsOf(low, high, lf);
         const uint64_t tabBits = bitsOf(low, high, tabByte);
-        const uint64_t otherBits =
-            bitsOf(low, high, cr) | static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
-            uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))} << 32;
+        const uint64_t crBits = bitsOf(low, high, cr);
+        measure.carriageReturns |= crBits != 0;
+        const uint64_t otherBits = crBits | static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
+                                   uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high))}
+                                       << 32;
         if ((tabBits | otherBits) == 0 && tabs == tabsAtLine && others == othersAtLine &&
             measure.widest >= kBlock) {
             // The usual block: no tab and no other byte in it or in the line it goes on, and a
@@ -487,6 +491,7 @@ measureBlocks(LineMeasure measure, const unsigned char* pch, const unsigned char
         } else {
             lineTabs += *pch == '\t';
             lineOthers |= *pch == '\r' || *pch >= 0x80;
+            measure.carriageReturns |= *pch == '\r';
         }
     }
     if (line != pchCtrlZ)
@@ -517,13 +522,15 @@ MergeEngine::TextLines MergeEngine::MeasureLines(const char* pchChar, int64_t ta
     }();
     if (avx2) {
         measure = measureBlocks(measure, pch, pchCtrlZ);
-        return {measure.lines, measure.widest, reinterpret_cast<const char*>(pchCtrlZ)};
+        return {measure.lines, measure.widest, reinterpret_cast<const char*>(pchCtrlZ),
+                measure.carriageReturns};
     }
 #endif
     if (const void* ctrlZ = std::memchr(pch, CTRL_Z, static_cast<size_t>(pchCtrlZ - pch)))
         pchCtrlZ = static_cast<const unsigned char*>(ctrlZ);
     measure.scalar(pch, pchCtrlZ);
-    return {measure.lines, measure.widest, reinterpret_cast<const char*>(pchCtrlZ)};
+    return {measure.lines, measure.widest, reinterpret_cast<const char*>(pchCtrlZ),
+            measure.carriageReturns};
 }
 
 bool MergeEngine::SameBytes(const char* x, const char* y, const char* endX, const char* endY) {

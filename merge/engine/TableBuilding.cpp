@@ -279,7 +279,9 @@ int MergeEngine::CreateTables() {
         std::free(ulLineHash);
         ulLineHash = nullptr;
     } else {
+        textsWithoutReturns_ = !textA.carriageReturns && !textB.carriageReturns;
         ChainIdenticalLines();
+        textsWithoutReturns_ = false;
         std::free(HashTable);
         HashTable = nullptr;
         ExpandUniquePairs();

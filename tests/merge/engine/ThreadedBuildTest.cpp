@@ -28,7 +28,7 @@ struct Case {
     bool withBase; // three-way: file A is the base as well, each side edited from it
     bool refused;  // the system starts no thread
     bool ctrlZ;    // file A ends in a Ctrl-Z of its own, so file B's text moves up a byte
-    bool alike;    // texts come in pairs of equal hash: "w5 11 + 60" and "w5 60 + 11"
+    bool alike;    // texts come in pairs of equal hash and ends: "11 + 60 w5" and "60 + 11 w5"
 };
 
 // Lines of file A; one to four words of a text, a long line now and then.
@@ -42,7 +42,7 @@ std::vector<std::string> linesOfA(std::mt19937& random, const Case& c, int lines
         std::string line = (mille(random) < c.longShare ? sharedStart : "") + "w" +
                            std::to_string(t) + (t % 3 == 0 ? " x" + std::to_string(t % 7) : "");
         if (c.alike)
-            line += mille(random) < 500 ? " 11 + 60" : " 60 + 11";
+            line = (mille(random) < 500 ? "11 + 60 " : "60 + 11 ") + line;
         out.push_back(std::move(line));
     }
     return out;
@@ -107,6 +107,7 @@ TEST_F(ThreadedBuildTest, SameTablesAsOneThread) {
         {"texts of equal hash, many and few", 60000, 0, 0, 0, false, false, false, true},
         {"texts of equal hash, a few of each", 2000, 0, 0, 0, false, false, false, true},
         {"texts of equal hash, each once or twice", 1 << 30, 0, 0, 0, false, false, false, true},
+        {"texts of equal hash, CR LF, ignore case", 60000, 0, 300, 1, false, false, false, true},
     };
     std::mt19937 random(7);
     for (const Case& c : cases) {
