@@ -214,8 +214,9 @@ TEST_F(HashingTest, CountLinesCountsTheLinesThatAreHashed) {
     }
 }
 
-// The count and the widest line that the build takes from one pass over each text: the lines
-// CountLines counts, and the widest as LineColumns measures each stored line (the last without a
+// The count, the widest line and whether a carriage return is in it, which the build takes from one
+// pass over each text: the lines CountLines counts, and the widest as LineColumns measures each
+// stored line (the last without a
 // known span, as CalcMaxLength measures it). Lines of every length around the 64-byte blocks the
 // pass reads, narrow and wide files, tabs, carriage returns, UTF-8, a byte order mark, stray high
 // bytes, and tab widths from -1 to 8.
@@ -261,6 +262,8 @@ TEST_F(HashingTest, MeasureLinesAgreesWithTheStoredLines) {
         ASSERT_EQ(measured.lines, lines) << what;
         ASSERT_EQ(measured.widest, widest) << what;
         ASSERT_EQ(MergeEngine::MeasureLines(text.data(), tab).widest, widest) << what;
+        // Only the carriage returns before the text's end count.
+        ASSERT_EQ(measured.carriageReturns, text.find('\r') < end) << what;
     }
 }
 } // namespace
