@@ -139,6 +139,45 @@ TEST_F(ThreadedBuildTest, SameTablesAsOneThread) {
     }
 }
 
+// The helpers an engine keeps serve its later builds: a crew the system would not let grow, the
+// same crew grown by the next build, then kept for one more, which starts no thread.
+TEST_F(ThreadedBuildTest, KeptHelpersServeLaterBuilds) {
+    const int lines = static_cast<int>(MergeEngine::kThreadedLines / 2) + 20000;
+    const Case c = {"", 60000, 10, 10, 0, false, false, false, false};
+    std::mt19937 random(11);
+    const std::vector<std::string> linesA = linesOfA(random, c, lines);
+    const std::string a = joined(random, c, linesA);
+    const std::string b = joined(random, c, edited(random, linesA));
+    engine.buildThreads = 1;
+    ASSERT_EQ(build(a, b), 1);
+    const Tables one = Tables::Take();
+    engine.ReleaseMemory();
+    engine.buildThreads = 0;
+    const int startsLeft = lThreadStartsLeft;
+    struct Step {
+        const char* name;
+        int startsLeft; // threads the system would still start
+        bool kept;      // the crew is as large as the build wants
+    };
+    const Step steps[] = {
+        {"one helper started", 1, false},
+        {"the crew grown", startsLeft, false},
+        {"the crew kept", startsLeft, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        lThreadStartsLeft = step.startsLeft;
+        ASSERT_EQ(build(a, b), 1);
+        if (step.kept) {
+            EXPECT_EQ(lThreadStartsLeft, step.startsLeft) << "a thread was started";
+        }
+        lThreadStartsLeft = startsLeft;
+        EXPECT_TRUE(Tables::Take() == one);
+        EXPECT_EQ(CheckTableInvariants(), "");
+        engine.ReleaseMemory();
+    }
+}
+
 // Files read side by side, or one after the other on the calling thread while the helpers
 // start, that change between being measured and being read, fail to read, or are not two files:
 // the outcome is that of a build on one thread, with a base and without.
