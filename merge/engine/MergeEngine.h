@@ -134,6 +134,9 @@ class MergeEngine {
     static constexpr int64_t kThreadedReadBytes = 8 << 20;
     // Parts the passes over `lines` lines split into (BuildParts.h), 1 for small files.
     int BuildParts(int64_t lines) const;
+    // Ends the helpers kept for the next build (an engine that builds no more); a later large
+    // build starts its own.
+    void ReleaseHelpers();
 
     // --- Table building (TableBuilding.cpp) ---
     // Builds (fsTableAction 3) and posts UM_TABLES_MADE or UM_FAIL; does nothing when closing.

@@ -21,6 +21,10 @@ constexpr int STR_NO_MEMORY = 91;
 MergeEngine::MergeEngine() = default;
 MergeEngine::~MergeEngine() = default;
 
+void MergeEngine::ReleaseHelpers() {
+    helpers_.reset();
+}
+
 // Up to four threads, no more than the cores the process may use: the passes that split are bound
 // by the memory, which more do not feed faster, and threads that share a core only wait for it.
 int MergeEngine::BuildParts(int64_t lines) const {

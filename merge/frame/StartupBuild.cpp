@@ -36,7 +36,11 @@ StartupBuild::StartupBuild(const std::vector<std::string>& arguments) {
     files[FILE_B] = names_[1];
     state_ = State::Building;
     try {
-        thread_ = std::thread([this] { made_ = engine_.CreateTables() == 1; });
+        // This engine builds nothing more: its helpers end here, not with the program.
+        thread_ = std::thread([this] {
+            made_ = engine_.CreateTables() == 1;
+            engine_.ReleaseHelpers();
+        });
     } catch (const std::system_error&) {
         // No thread to be had: the start-up builds as always.
         made_ = false;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 // Rounds of differing widths, so that helpers sit out some rounds and take part in the next.
@@ -25,6 +27,38 @@ TEST(BuildPartsTest, EveryPartOfEveryRoundRunsOnce) {
                 ASSERT_EQ(runs[k].load(), k < parts ? 1 : 0) << "round " << round << " part " << k;
         }
     }
+}
+
+// A crew kept from build to build grows after it has served rounds, also after the system refused
+// some of its helpers: the new helpers take the rounds from their start, each part once, and
+// none of a round before theirs. One part serves every round, so that a part called again
+// for an earlier round is counted.
+TEST(BuildPartsTest, GrownAfterItsRoundsEveryPartRunsOnce) {
+    const int startsLeft = lThreadStartsLeft;
+    struct Step {
+        int grow;       // helpers asked for
+        int startsLeft; // threads the system would still start
+        int size;       // helpers then
+    };
+    const Step steps[] = {{1, 1 << 30, 1}, {3, 1, 2}, {3, 0, 2}, {5, 1 << 30, 5}, {2, 1 << 30, 5}};
+    constexpr int kRounds = 500;
+    std::vector<std::array<std::atomic<int>, kMostBuildParts>> runs(std::size(steps) * kRounds);
+    std::atomic<size_t> round{0};
+    auto part = [&](int k) { runs[round.load()][k].fetch_add(1); };
+    BuildCrew crew(0);
+    for (const Step& step : steps) {
+        lThreadStartsLeft = step.startsLeft;
+        crew.grow(step.grow);
+        lThreadStartsLeft = startsLeft;
+        ASSERT_EQ(crew.size(), step.size) << step.grow;
+        for (int r = 0; r < kRounds; ++r, ++round)
+            crew.run(2 + r % (kMostBuildParts - 1), part);
+    }
+    for (size_t r = 0; r < runs.size(); ++r)
+        for (int k = 0; k < kMostBuildParts; ++k)
+            ASSERT_EQ(runs[r][k].load(),
+                      k < 2 + static_cast<int>(r % kRounds) % (kMostBuildParts - 1))
+                << "round " << r << " part " << k;
 }
 
 // The first exception of a round reaches the caller once every part of the round is done; the

@@ -140,85 +140,154 @@ TEST_F(ThreadedBuildTest, SameTablesAsOneThread) {
     }
 }
 
-// Files read side by side that change between being measured and being read, fail to read, or are
-// not two files: the outcome is that of reading them one after the other.
+// The helpers an engine keeps serve its later builds: a crew the system would not let grow, the
+// same crew grown by the next build, then kept for one more, which starts no thread.
+TEST_F(ThreadedBuildTest, KeptHelpersServeLaterBuilds) {
+    const int lines = static_cast<int>(MergeEngine::kThreadedLines / 2) + 20000;
+    const Case c = {"", 60000, 10, 10, 0, false, false, false, false};
+    std::mt19937 random(11);
+    const std::vector<std::string> linesA = linesOfA(random, c, lines);
+    const std::string a = joined(random, c, linesA);
+    const std::string b = joined(random, c, edited(random, linesA));
+    engine.buildThreads = 1;
+    ASSERT_EQ(build(a, b), 1);
+    const Tables one = Tables::Take();
+    engine.ReleaseMemory();
+    engine.buildThreads = 0;
+    const int startsLeft = lThreadStartsLeft;
+    struct Step {
+        const char* name;
+        int startsLeft; // threads the system would still start
+        bool kept;      // the crew is as large as the build wants
+    };
+    const Step steps[] = {
+        {"one helper started", 1, false},
+        {"the crew grown", startsLeft, false},
+        {"the crew kept", startsLeft, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        lThreadStartsLeft = step.startsLeft;
+        ASSERT_EQ(build(a, b), 1);
+        if (step.kept) {
+            EXPECT_EQ(lThreadStartsLeft, step.startsLeft) << "a thread was started";
+        }
+        lThreadStartsLeft = startsLeft;
+        EXPECT_TRUE(Tables::Take() == one);
+        EXPECT_EQ(CheckTableInvariants(), "");
+        engine.ReleaseMemory();
+    }
+}
+
+// Files read side by side, or one after the other on the calling thread while the helpers
+// start, that change between being measured and being read, fail to read, or are not two files:
+// the outcome is that of a build on one thread, with a base and without.
 TEST_F(ThreadedBuildTest, FilesReadSideBySideAsOneAfterTheOther) {
     enum Change { None, Grow, Shrink, Empty, Fail };
+    enum CtrlZ { NoCtrlZ, Inside, AtEnd };
+    constexpr int BASE = 2;
     struct ReadCase {
         const char* name;
-        int file; // the file that changes
+        int file; // the file that changes: FILE_A, FILE_B or BASE
         Change change;
         const char* a; // file A: "" a text of its own, else this name
         const char* b; // file B: the same
-        bool ctrlZ;    // file A's text ends at a Ctrl-Z in its middle
+        CtrlZ ctrlZ;   // where file A has a Ctrl-Z of its own
+        bool withBase;
     };
     const ReadCase cases[] = {
-        {"file A grows", FILE_A, Grow, "", "", false},
-        {"file A shrinks", FILE_A, Shrink, "", "", false},
-        {"file A is emptied", FILE_A, Empty, "", "", false},
-        {"file B shrinks", FILE_B, Shrink, "", "", false},
-        {"file B is emptied", FILE_B, Empty, "", "", false},
-        {"file A cannot be read", FILE_A, Fail, "", "", false},
-        {"file B cannot be read", FILE_B, Fail, "", "", false},
-        {"file A shrinks, with a Ctrl-Z inside", FILE_A, Shrink, "", "", true},
-        {"a Ctrl-Z inside file A", FILE_A, None, "", "", true},
-        {"file A is /dev/null", FILE_A, None, "/dev/null", "", false},
-        {"file B is /dev/null", FILE_A, None, "", "/dev/null", false},
-        {"one file by two names", FILE_A, None, "", "a-link.txt", false},
+        {"file A grows", FILE_A, Grow, "", "", NoCtrlZ, false},
+        {"file A shrinks", FILE_A, Shrink, "", "", NoCtrlZ, false},
+        {"file A is emptied", FILE_A, Empty, "", "", NoCtrlZ, false},
+        {"file B shrinks", FILE_B, Shrink, "", "", NoCtrlZ, false},
+        {"file B is emptied", FILE_B, Empty, "", "", NoCtrlZ, false},
+        {"file A cannot be read", FILE_A, Fail, "", "", NoCtrlZ, false},
+        {"file B cannot be read", FILE_B, Fail, "", "", NoCtrlZ, false},
+        {"file A shrinks, with a Ctrl-Z inside", FILE_A, Shrink, "", "", Inside, false},
+        {"a Ctrl-Z inside file A", FILE_A, None, "", "", Inside, false},
+        {"file A ends in a Ctrl-Z", FILE_A, None, "", "", AtEnd, false},
+        {"file A is /dev/null", FILE_A, None, "/dev/null", "", NoCtrlZ, false},
+        {"file B is /dev/null", FILE_A, None, "", "/dev/null", NoCtrlZ, false},
+        {"one file by two names", FILE_A, None, "", "a-link.txt", NoCtrlZ, false},
+        {"three-way, file A ends in a Ctrl-Z", FILE_A, None, "", "", AtEnd, true},
+        {"three-way, file B shrinks", FILE_B, Shrink, "", "", NoCtrlZ, true},
+        {"three-way, file A cannot be read", FILE_A, Fail, "", "", NoCtrlZ, true},
+        {"three-way, the base shrinks", BASE, Shrink, "", "", NoCtrlZ, true},
+        {"three-way, the base cannot be read", BASE, Fail, "", "", NoCtrlZ, true},
     };
-    std::string texts[2];
-    for (int i = 0; i < 120000; ++i) {
-        texts[0] += "line " + std::to_string(i * 7 % 50000) + "\n";
-        texts[1] += "line " + std::to_string(i * 3 % 70000) + " b\n";
+    // Long lines: megabytes of few lines, which build fast.
+    const std::string filler(40, '-');
+    std::string lines[2];
+    for (int i = 0; i < 30000; ++i) {
+        lines[0] += "line " + std::to_string(i * 7 % 20000) + filler + "\n";
+        lines[1] += "line " + std::to_string(i * 3 % 25000) + filler + " b\n";
     }
-    for (const ReadCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string changed;
-        std::atomic<bool> once{false};
-        InputFileStream::SetReadFunction([&](int fd, void* buffer, unsigned long count) -> long {
-            char link[4096];
-            const std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
-            const ssize_t n = ::readlink(fdPath.c_str(), link, sizeof link - 1);
-            if (n > 0 && std::string(link, static_cast<size_t>(n)) == changed &&
-                !once.exchange(true)) {
-                if (c.change == Fail) {
-                    errno = EIO;
-                    return -1;
+    // Files of less than kThreadedReadBytes together are read on the calling thread.
+    for (const int repeats : {1, 3}) {
+        SCOPED_TRACE(repeats == 1 ? "read one after the other" : "read side by side");
+        std::string texts[2];
+        for (int r = 0; r < repeats; ++r)
+            for (int f : {FILE_A, FILE_B})
+                texts[f] += lines[f];
+        const auto together = static_cast<int64_t>(texts[0].size() + texts[1].size());
+        ASSERT_GE(together, MergeEngine::kThreadedBytes);
+        ASSERT_EQ(together >= MergeEngine::kThreadedReadBytes, repeats > 1);
+        for (const ReadCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::string changed;
+            std::atomic<bool> once{false};
+            InputFileStream::SetReadFunction(
+                [&](int fd, void* buffer, unsigned long count) -> long {
+                    char link[4096];
+                    const std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
+                    const ssize_t n = ::readlink(fdPath.c_str(), link, sizeof link - 1);
+                    if (n > 0 && std::string(link, static_cast<size_t>(n)) == changed &&
+                        !once.exchange(true)) {
+                        if (c.change == Fail) {
+                            errno = EIO;
+                            return -1;
+                        }
+                        if (c.change == Grow)
+                            std::ofstream(changed, std::ios::app) << "more\n";
+                        if (c.change == Shrink || c.change == Empty)
+                            std::filesystem::resize_file(changed, c.change == Empty ? 0 : 400001);
+                    }
+                    return ::read(fd, buffer, count);
+                });
+            int made[2];
+            Tables tables[2];
+            std::string message[2];
+            for (const int threads : {1, 0}) {
+                std::string a = texts[0], b = texts[1];
+                if (c.ctrlZ == Inside)
+                    a[300000] = '\x1A';
+                if (c.ctrlZ == AtEnd)
+                    a += '\x1A';
+                files[FILE_A] = *c.a ? std::string(c.a) : writeFile("a.txt", a);
+                files[FILE_B] = *c.b ? (dir / c.b).string() : writeFile("b.txt", b);
+                if (std::string(c.b) == "a-link.txt") {
+                    std::filesystem::remove(files[FILE_B]);
+                    std::filesystem::create_hard_link(files[FILE_A], files[FILE_B]);
                 }
-                if (c.change == Grow)
-                    std::ofstream(changed, std::ios::app) << "more\n";
-                if (c.change == Shrink || c.change == Empty)
-                    std::filesystem::resize_file(changed, c.change == Empty ? 0 : 400001);
+                baseFile = c.withBase ? writeFile("base.txt", b.substr(b.size() / 3) + a) : "";
+                changed =
+                    std::filesystem::canonical(c.file == BASE ? baseFile : files[c.file]).string();
+                once = false;
+                engine.buildThreads = threads;
+                pWriteLine[0] = '\0';
+                made[threads] = engine.CreateTables();
+                message[threads] = pWriteLine;
+                if (made[threads] == 1)
+                    tables[threads] = Tables::Take();
+                engine.ReleaseMemory();
             }
-            return ::read(fd, buffer, count);
-        });
-        int made[2];
-        Tables tables[2];
-        std::string message[2];
-        for (const int threads : {1, 0}) {
-            std::string a = texts[0], b = texts[1];
-            if (c.ctrlZ)
-                a[300000] = '\x1A';
-            files[FILE_A] = *c.a ? std::string(c.a) : writeFile("a.txt", a);
-            files[FILE_B] = *c.b ? (dir / c.b).string() : writeFile("b.txt", b);
-            if (std::string(c.b) == "a-link.txt") {
-                std::filesystem::remove(files[FILE_B]);
-                std::filesystem::create_hard_link(files[FILE_A], files[FILE_B]);
-            }
-            changed = std::filesystem::canonical(files[c.file]).string();
-            once = false;
-            engine.buildThreads = threads;
-            pWriteLine[0] = '\0';
-            made[threads] = engine.CreateTables();
-            message[threads] = pWriteLine;
-            if (made[threads] == 1)
-                tables[threads] = Tables::Take();
-            engine.ReleaseMemory();
+            EXPECT_TRUE(once || c.change == None) << "the file did not change";
+            EXPECT_EQ(made[0], made[1]);
+            EXPECT_EQ(message[0], message[1]);
+            EXPECT_TRUE(tables[0] == tables[1]);
         }
-        EXPECT_EQ(made[0], made[1]);
-        EXPECT_EQ(message[0], message[1]);
-        EXPECT_TRUE(tables[0] == tables[1]);
     }
+    baseFile.clear();
     InputFileStream::SetReadFunction({});
 }
 

@@ -3,6 +3,7 @@
 #include "merge/frame/ProgramEntry.h"
 #include "FrameFixture.h"
 #include "merge/dialogs/FileDialog.h"
+#include "merge/engine/BuildParts.h"
 #include "merge/engine/InputFileStream.h"
 #include "merge/engine/LineTables.h"
 #include "merge/engine/UserOptions.h"
@@ -224,6 +225,26 @@ TEST_F(ProgramTest, BuildStartedEarlyIsTakenWithTheStoredOptions) {
     EXPECT_TRUE(earlyTaken);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(partner, 3);
+}
+
+// The engine of the build started before the program builds nothing more: the threads that
+// helped it end with the build, and do not idle for as long as the program runs.
+TEST_F(ProgramTest, BuildStartedEarlyLeavesNoThreadBehind) {
+    auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator());
+    };
+    std::string text;
+    for (int i = 0; text.size() < 2 * MergeEngine::kThreadedBytes; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    const std::string a = writeFile("a.c", text);
+    const std::string b = writeFile("b.c", "first\n" + text);
+    const auto before = threads();
+    const int startsLeft = lThreadStartsLeft;
+    StartupBuild build({"vxmerge", a, b});
+    build.join();
+    EXPECT_LT(lThreadStartsLeft, startsLeft) << "the build had no helpers";
+    EXPECT_LE(threads(), before);
 }
 
 // What the build started before the program read is not used once a file changed or the names
