@@ -214,12 +214,11 @@ TEST_F(HashingTest, CountLinesCountsTheLinesThatAreHashed) {
     }
 }
 
-// The count, the widest line and whether a carriage return is in it, which the build takes from one
-// pass over each text: the lines CountLines counts, and the widest as LineColumns measures each
-// stored line (the last without a
-// known span, as CalcMaxLength measures it). Lines of every length around the 64-byte blocks the
-// pass reads, narrow and wide files, tabs, carriage returns, UTF-8, a byte order mark, stray high
-// bytes, and tab widths from -1 to 8.
+// The count, the widest line and whether a carriage return is in it, which the build takes from
+// one pass over each text: the lines CountLines counts, and the widest as LineColumns measures
+// each stored line (the last without a known span, as CalcMaxLength measures it). Lines of every
+// length around the 64-byte blocks the pass reads, narrow and wide files, tabs, carriage returns,
+// UTF-8, a byte order mark, stray high bytes, and tab widths from -1 to 8.
 TEST_F(HashingTest, MeasureLinesAgreesWithTheStoredLines) {
     std::mt19937 random(64);
     std::uniform_int_distribution<int> roll(0, 99);

@@ -169,33 +169,38 @@ TEST_F(LineIdentityTest, AgreesWithTheCountedBytesOnRandomLines) {
             << "round " << round << ": [" << x << "] [" << y << "]";
         if (same) { // lines found the same are looked up alike
             EXPECT_EQ(TailDigest(1), TailDigest(2)) << "round " << round;
+            EXPECT_EQ(TextDigest(1), TextDigest(2)) << "round " << round;
         }
         pchLine = nullptr;
     }
 }
 
-// Long lines as a build stores them, in the text block, where their spans are known and the usual
-// ones are digested as they stand: each digest must be what the counted bytes give one by one (the
-// same text read outside the block), and lines found the same must be looked up alike, under
-// every option.
-TEST_F(LineIdentityTest, LongLinesInTheTextBlockDigestAsTheirCountedBytes) {
+// Lines as a build stores them, in the text block, where their spans are known and the usual
+// ones are digested as they stand: long ones, short ones and a last line without a line feed.
+// Each digest, of the whole line and of what follows its first 512 counted bytes, must be what
+// the counted bytes give one by one (the same text read outside the block), and lines found the
+// same must be looked up alike, under every option.
+TEST_F(LineIdentityTest, LinesInTheTextBlockDigestAsTheirCountedBytes) {
     std::mt19937 random(512);
     std::uniform_int_distribution<int> roll(0, 99);
-    const std::string pieces = "aAbB \t\r";
+    const std::string pieces = "aAbB \t\r\xC9\xE9";
     std::vector<std::string> texts;
-    for (int i = 0; i < 60; ++i) {
-        std::string line = std::string(static_cast<size_t>(roll(random) % 3), ' ') +
-                           std::string(static_cast<size_t>(500 + roll(random) % 40), 'q');
-        for (int n = roll(random) % 30; n > 0; --n)
+    for (int i = 0; i < 90; ++i) {
+        const size_t body = i % 3 == 0 ? 0 : static_cast<size_t>(500 + roll(random) % 40);
+        std::string line =
+            std::string(static_cast<size_t>(roll(random) % 3), ' ') + std::string(body, 'q');
+        for (int n = roll(random) % (body ? 30 : 6); n > 0; --n)
             line += pieces[static_cast<size_t>(roll(random)) % (i % 2 ? 4 : pieces.size())];
         texts.push_back(line);
     }
+    std::string withoutLastLineFeed = Lines(texts);
+    withoutLastLineFeed.pop_back();
     for (int options = 0; options < 16; ++options) {
         uoUserOptions.fIgnoreLeadingBlanks = options & 1;
         uoUserOptions.fIgnoreTrailingBlanks = (options >> 1) & 1;
         uoUserOptions.fIgnoreAllBlanks = (options >> 2) & 1;
         uoUserOptions.fCaseSensitive = (options >> 3) & 1;
-        ASSERT_EQ(build(Lines(texts), Lines(texts)), 1);
+        ASSERT_EQ(build(Lines(texts), withoutLastLineFeed), 1);
         for (LineIndex lt = 1; lt <= lTotalLines; ++lt) {
             std::string outside;
             for (const char* pch = pchLine[lt];
@@ -204,12 +209,14 @@ TEST_F(LineIdentityTest, LongLinesInTheTextBlockDigestAsTheirCountedBytes) {
             outside += CTRL_Z;
             char* const kept = pchLine[0];
             pchLine[0] = outside.data(); // no span: the line's bytes one by one
-            const uint32_t byBytes = TailDigest(0);
+            const uint32_t tailByBytes = TailDigest(0), textByBytes = TextDigest(0);
             pchLine[0] = kept;
-            ASSERT_EQ(TailDigest(lt), byBytes) << "line " << lt << ", options " << options;
+            ASSERT_EQ(TailDigest(lt), tailByBytes) << "line " << lt << ", options " << options;
+            ASSERT_EQ(TextDigest(lt), textByBytes) << "line " << lt << ", options " << options;
             for (LineIndex other = 1; other < lt; ++other) {
                 if (IdenticalText(lt, other)) {
                     ASSERT_EQ(TailDigest(lt), TailDigest(other)) << lt << " " << other;
+                    ASSERT_EQ(TextDigest(lt), TextDigest(other)) << lt << " " << other;
                 }
             }
         }

@@ -24,11 +24,14 @@ struct Case {
     int texts;     // distinct texts file A draws its lines from
     int longShare; // per mille: lines past 512 bytes that share their first 520
     int crlfShare; // per mille: lines ended by CR LF
+    bool crlfInB;  // only file B's
     int options;   // 1 ignore case, 2 leading, 4 trailing, 8 all blanks
     bool withBase; // three-way: file A is the base as well, each side edited from it
     bool refused;  // the system starts no thread
-    bool ctrlZ;    // file A ends in a Ctrl-Z of its own, so file B's text moves up a byte
-    bool alike;    // texts come in pairs of equal hash and ends: "11 + 60 w5" and "60 + 11 w5"
+    // Appended to file A: a Ctrl-Z of its own moves file B's text up a byte; bytes after it are no
+    // text, a carriage return among them included.
+    const char* afterA;
+    bool alike; // texts come in pairs of equal hash and ends: "11 + 60 w5" and "60 + 11 w5"
 };
 
 // Lines of file A; one to four words of a text, a long line now and then.
@@ -80,11 +83,12 @@ std::vector<std::string> edited(std::mt19937& random, const std::vector<std::str
     return b;
 }
 
-std::string joined(std::mt19937& random, const Case& c, const std::vector<std::string>& lines) {
+std::string joined(std::mt19937& random, const Case& c, const std::vector<std::string>& lines,
+                   bool crlf = true) {
     std::uniform_int_distribution<int> mille(0, 999);
     std::string text;
     for (const std::string& line : lines)
-        text += line + (mille(random) < c.crlfShare ? "\r\n" : "\n");
+        text += line + (mille(random) < c.crlfShare && crlf ? "\r\n" : "\n");
     return text;
 }
 
@@ -95,25 +99,30 @@ TEST_F(ThreadedBuildTest, SameTablesAsOneThread) {
     // base, hold more than MergeEngine::kThreadedLines.
     const int lines = static_cast<int>(MergeEngine::kThreadedLines / 2) + 20000;
     const Case cases[] = {
-        {"edited, repeats and moves", 60000, 0, 0, 0, false, false, false, false},
-        {"long lines, CR LF, ignore case and trailing blanks", 60000, 100, 300, 1 | 4, false, false,
-         false, false},
-        {"ignore all blanks", 60000, 30, 100, 8, false, false, true, false},
-        {"ignore leading blanks", 60000, 0, 0, 2, false, false, false, false},
-        {"few texts: one region would be crowded", 12, 0, 0, 0, false, false, false, false},
-        {"every line its own text, many long", 1 << 30, 300, 0, 1, false, false, false, false},
-        {"no thread can be started", 60000, 10, 10, 0, false, true, false, false},
-        {"three-way", 60000, 10, 10, 4, true, false, false, false},
-        {"texts of equal hash, many and few", 60000, 0, 0, 0, false, false, false, true},
-        {"texts of equal hash, a few of each", 2000, 0, 0, 0, false, false, false, true},
-        {"texts of equal hash, each once or twice", 1 << 30, 0, 0, 0, false, false, false, true},
-        {"texts of equal hash, CR LF, ignore case", 60000, 0, 300, 1, false, false, false, true},
+        {"edited, repeats and moves", 60000, 0, 0, false, 0, false, false, "", false},
+        {"long lines, CR LF, ignore case and trailing blanks", 60000, 100, 300, false, 1 | 4, false,
+         false, "", false},
+        {"ignore all blanks", 60000, 30, 100, false, 8, false, false, "\x1A", false},
+        {"ignore leading blanks", 60000, 0, 0, false, 2, false, false, "", false},
+        {"few texts: one region would be crowded", 12, 0, 0, false, 0, false, false, "", false},
+        {"every line its own text, many long", 1 << 30, 300, 0, false, 1, false, false, "", false},
+        {"no thread can be started", 60000, 10, 10, false, 0, false, true, "", false},
+        {"three-way", 60000, 10, 10, false, 4, true, false, "", false},
+        {"texts of equal hash, many and few", 60000, 0, 0, false, 0, false, false, "", true},
+        {"texts of equal hash, a few of each", 2000, 0, 0, false, 0, false, false, "", true},
+        {"texts of equal hash, each once or twice", 1 << 30, 0, 0, false, 0, false, false, "",
+         true},
+        {"texts of equal hash, CR LF, ignore case", 60000, 0, 300, false, 1, false, false, "",
+         true},
+        {"CR LF in file B only", 60000, 0, 300, true, 0, false, false, "", false},
+        {"ignore case, no CR in the texts, bytes after file A's", 60000, 0, 0, false, 1, false,
+         false, "\x1A after\r\n", false},
     };
     std::mt19937 random(7);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<std::string> linesA = linesOfA(random, c, lines);
-        const std::string a = joined(random, c, linesA) + (c.ctrlZ ? "\x1A" : "");
+        const std::string a = joined(random, c, linesA, !c.crlfInB) + c.afterA;
         const std::string b = joined(random, c, edited(random, linesA));
         const std::string base = c.withBase ? joined(random, c, edited(random, linesA)) : "";
         uoUserOptions.fCaseSensitive = (c.options & 1) == 0;
@@ -144,7 +153,7 @@ TEST_F(ThreadedBuildTest, SameTablesAsOneThread) {
 // same crew grown by the next build, then kept for one more, which starts no thread.
 TEST_F(ThreadedBuildTest, KeptHelpersServeLaterBuilds) {
     const int lines = static_cast<int>(MergeEngine::kThreadedLines / 2) + 20000;
-    const Case c = {"", 60000, 10, 10, 0, false, false, false, false};
+    const Case c = {"", 60000, 10, 10, false, 0, false, false, "", false};
     std::mt19937 random(11);
     const std::vector<std::string> linesA = linesOfA(random, c, lines);
     const std::string a = joined(random, c, linesA);
