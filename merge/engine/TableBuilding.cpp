@@ -283,9 +283,14 @@ int MergeEngine::CreateTables() {
         std::free(ulLineHash);
         ulLineHash = nullptr;
     } else {
-        textsWithoutReturns_ = !textA.carriageReturns && !textB.carriageReturns;
-        ChainIdenticalLines();
-        textsWithoutReturns_ = false;
+        {
+            struct ReturnsKnown {
+                bool& flag;
+                ~ReturnsKnown() { flag = false; }
+            } known{textsWithoutReturns_};
+            textsWithoutReturns_ = !textA.carriageReturns && !textB.carriageReturns;
+            ChainIdenticalLines();
+        }
         std::free(HashTable);
         HashTable = nullptr;
         ExpandUniquePairs();
