@@ -449,65 +449,55 @@ void MergeEngine::ChainIdenticalLines() {
             ulLineHash[0] = 0;
             return;
         }
-        parts = 1;
     }
     if (regioned) { // the lines were given regions, and their links were left as they were
         std::fill_n(usLineCol + 1, N, ROLE_UNMATCHED);
         clearLinks(1, N);
     }
 
-    // A line's place: the bucket of its text, or the first empty one, from its hash's on.
-    auto chainLine = [&](LineIndex i) __attribute__((always_inline)) {
-        const uint32_t h = ulLineHash[i];
-        uint32_t bucket = bucketOf(h);
-        while (HashTable[bucket] != 0 &&
-               !(ulLineHash[HashTable[bucket]] == h && sameLine(HashTable[bucket], i)))
-            bucket = bucket + 1 == buckets ? 0 : bucket + 1;
-        const LineIndex p = HashTable[bucket];
-
-        if (p != 0) {
-            if (ltLinePair[p] != 0) {
-                // p (in B) and q (in A) were a unique pair; a second B line breaks it.
-                const LineIndex q = ltLinePair[p];
-                ltLinePair[p] = ltLinePair[q] = 0;
-                link(q, p);
-                link(p, i);
-            } else if (i <= nA || ltLinePrev[p] != 0 || p > nA) {
-                link(p, i);
-            } else {
-                pair(p, i);
-            }
-            ulLineHash[p] = bucket;
-        }
-        HashTable[bucket] = i;
-    };
     // The buckets and lines a probe reads lie anywhere in memory: in tables too large for the
     // caches the bucket of a line a little ahead is asked for early, the hash and text of the line
     // that bucket holds when that line comes nearer, so that they are at hand when the line is
     // probed. Only hints: the probe itself reads the table as it is then.
-    constexpr LineIndex kBucketAhead = 64, kLineAhead = 32, kTextAhead = 16;
-    auto prefetchLine = [&](LineIndex ahead) {
-        const LineIndex line = HashTable[bucketOf(ulLineHash[ahead])];
-        __builtin_prefetch(&ulLineHash[line]);
-        __builtin_prefetch(&pchLine[line]);
-    };
-    auto prefetchText = [&](LineIndex ahead) {
-        if (const LineIndex line = HashTable[bucketOf(ulLineHash[ahead])]) {
-            __builtin_prefetch(pchLine[line]); // the line's first 64 bytes
-            __builtin_prefetch(pchLine[line] + 63);
-        }
-    };
     auto chainAll = [&](auto prefetching) {
+        constexpr LineIndex kBucketAhead = 64, kLineAhead = 32, kTextAhead = 16;
         for (LineIndex i = 1; i <= N; ++i) {
             if (i + kBucketAhead <= N)
                 __builtin_prefetch(&HashTable[bucketOf(ulLineHash[i + kBucketAhead])]);
             if constexpr (decltype(prefetching)::value) {
-                if (i + kLineAhead <= N)
-                    prefetchLine(i + kLineAhead);
+                if (i + kLineAhead <= N) {
+                    const LineIndex ahead = HashTable[bucketOf(ulLineHash[i + kLineAhead])];
+                    __builtin_prefetch(&ulLineHash[ahead]);
+                    __builtin_prefetch(&pchLine[ahead]);
+                }
                 if (i + kTextAhead <= N)
-                    prefetchText(i + kTextAhead);
+                    if (const LineIndex ahead = HashTable[bucketOf(ulLineHash[i + kTextAhead])]) {
+                        __builtin_prefetch(pchLine[ahead]); // the line's first 64 bytes
+                        __builtin_prefetch(pchLine[ahead] + 63);
+                    }
             }
-            chainLine(i);
+            const uint32_t h = ulLineHash[i];
+            uint32_t bucket = bucketOf(h);
+            while (HashTable[bucket] != 0 &&
+                   !(ulLineHash[HashTable[bucket]] == h && sameLine(HashTable[bucket], i)))
+                bucket = bucket + 1 == buckets ? 0 : bucket + 1;
+            const LineIndex p = HashTable[bucket];
+
+            if (p != 0) {
+                if (ltLinePair[p] != 0) {
+                    // p (in B) and q (in A) were a unique pair; a second B line breaks it.
+                    const LineIndex q = ltLinePair[p];
+                    ltLinePair[p] = ltLinePair[q] = 0;
+                    link(q, p);
+                    link(p, i);
+                } else if (i <= nA || ltLinePrev[p] != 0 || p > nA) {
+                    link(p, i);
+                } else {
+                    pair(p, i);
+                }
+                ulLineHash[p] = bucket;
+            }
+            HashTable[bucket] = i;
         }
     };
     constexpr uint32_t kCachedBuckets = 1u << 18; // 1 MB of them

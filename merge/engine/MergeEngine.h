@@ -57,12 +57,12 @@ class MergeEngine {
     // Opens fileName on `stream`; its length (0 for an empty file or /dev/null), or -1 with the
     // failure text in pWriteLine.
     int64_t OpenFile(const std::string& fileName, InputFileStream& stream);
-    // Reading a file (ReadFile's work): fileLength bytes to pchStartMem, the stream closed, and
-    // the text made to end in a Ctrl-Z (one more byte when one is appended). A text that is empty
-    // or starts with a Ctrl-Z has no lines; the text ends at its first Ctrl-Z, the appended one or
-    // one before it, which MeasureLines finds. A file that holds a Ctrl-Z sets fEndsWithCtrlZ:
-    // from endsWithCtrlZ when it ends in one, by EndsText when the first comes earlier. Nothing
-    // here touches the tables, so two files can be read side by side.
+    // Reading a file: fileLength bytes to pchStartMem, the stream closed, and the text made to
+    // end in a Ctrl-Z (one more byte when one is appended). A text that is empty or starts with a
+    // Ctrl-Z has no lines; the text ends at its first Ctrl-Z, the appended one or one before it,
+    // which MeasureLines finds. A file that holds a Ctrl-Z sets fEndsWithCtrlZ: from
+    // endsWithCtrlZ when it ends in one, by EndsText when the first comes earlier. Nothing here
+    // touches the tables, so two files can be read side by side.
     struct ReadText {
         bool failed = false;
         bool endsWithCtrlZ = false; // the file's last byte was a Ctrl-Z

@@ -16,6 +16,12 @@
 namespace {
 constexpr int STR_COMPOSITE = 48;
 constexpr int STR_NO_MEMORY = 91;
+
+// Sets `value` back to what it holds for no build when the scope ends, however it ends.
+template <typename T> struct ResetAtExit {
+    T& value;
+    ~ResetAtExit() { value = T{}; }
+};
 } // namespace
 
 MergeEngine::MergeEngine() = default;
@@ -103,10 +109,7 @@ int MergeEngine::CreateTables() {
             helpers_ = std::make_unique<BuildCrew>(0);
         helpers_->grow(withBase && AllowedCores() > 2 ? 2 : 1);
     }
-    struct CrewOfBuild {
-        BuildCrew*& crew;
-        ~CrewOfBuild() { crew = nullptr; }
-    } crewOfBuild{crew_};
+    const ResetAtExit<BuildCrew*> crewOfBuild{crew_};
     crew_ = helped ? helpers_.get() : nullptr;
     const int fileParts = crew_ ? 2 : 1;
     // The base's part: the third beside the two files', else file A's after the two files.
@@ -284,10 +287,7 @@ int MergeEngine::CreateTables() {
         ulLineHash = nullptr;
     } else {
         {
-            struct ReturnsKnown {
-                bool& flag;
-                ~ReturnsKnown() { flag = false; }
-            } known{textsWithoutReturns_};
+            const ResetAtExit<bool> returnsKnown{textsWithoutReturns_};
             textsWithoutReturns_ = !textA.carriageReturns && !textB.carriageReturns;
             ChainIdenticalLines();
         }
