@@ -17,6 +17,18 @@ namespace {
 constexpr int STR_COMPOSITE = 48;
 constexpr int STR_NO_MEMORY = 91;
 
+// Halves each file is measured and hashed in when helpers are at hand.
+constexpr int kFileHalves = 2;
+
+// Where the second half of the text [start, read) starts, read its Ctrl-Z: after the first line
+// feed at or past its middle. Null when no line starts there.
+char* secondHalf(char* start, const char* read) {
+    char* middle = start + (read - start) / 2;
+    auto* lineFeed =
+        static_cast<char*>(std::memchr(middle, '\n', static_cast<size_t>(read - middle)));
+    return lineFeed && lineFeed + 1 < read ? lineFeed + 1 : nullptr;
+}
+
 // Sets `value` back to what it holds for no build when the scope ends, however it ends.
 template <typename T> struct ResetAtExit {
     T& value;
@@ -153,15 +165,46 @@ int MergeEngine::CreateTables() {
     // 3. Line starts and hashes, one entry for each line of the two files and slot 0. More
     // lines than a line index can number could never be held in memory either.
     tableBytes = 0;
+    // With helpers enough and no base, each file is measured and hashed in two pieces side by
+    // side: the second starts at the line after the first line feed past the middle of what was
+    // read. A Ctrl-Z in the first piece ends the text there, and the second is no text.
+    char* const starts[2] = {pchMemBase, pchStartFileB};
+    const char* const reads[2] = {readA, readB};
+    const int halves = crew_ && !withBase && AllowedCores() >= 2 * kFileHalves ? kFileHalves : 1;
+    char* cut[2] = {nullptr, nullptr};
+    if (halves > 1) {
+        crew_->grow(2 * halves - 1);
+        for (int f : {FILE_A, FILE_B})
+            cut[f] = secondHalf(starts[f], reads[f]);
+    }
     TextLines text[2];
+    TextLines half[2][2];
     int64_t baseLines = 0;
-    RunParts(crew_, fileParts + baseParts, [&](int part) {
+    RunParts(crew_, halves > 1 ? 2 * halves : fileParts + baseParts, [&](int part) {
+        const int tab = uoUserOptions.cbTab;
+        if (halves > 1) {
+            const int f = part / 2;
+            if (part % 2 == 0)
+                half[f][0] = MeasureLines(starts[f], tab, cut[f] ? cut[f] : reads[f]);
+            else if (cut[f])
+                half[f][1] = MeasureLines(cut[f], tab, reads[f]);
+            return;
+        }
         for (int f = part; f < 2; f += fileParts)
-            text[f] = MeasureLines(f == FILE_A ? pchMemBase : pchStartFileB, uoUserOptions.cbTab,
-                                   f == FILE_A ? readA : readB);
+            text[f] = MeasureLines(starts[f], tab, reads[f]);
         if (withBase && part == basePart)
             baseLines = CountLines(base.begin());
     });
+    if (halves > 1)
+        for (int f : {FILE_A, FILE_B}) {
+            text[f] = half[f][0];
+            if (cut[f] && half[f][0].end != cut[f])
+                cut[f] = nullptr;
+            if (cut[f])
+                text[f] = {half[f][0].lines + half[f][1].lines,
+                           std::max(half[f][0].widest, half[f][1].widest), half[f][1].end,
+                           half[f][0].carriageReturns || half[f][1].carriageReturns};
+        }
     const TextLines& textA = text[FILE_A];
     const TextLines& textB = text[FILE_B];
     EndsText(textA.end, readA);
@@ -201,7 +244,28 @@ int MergeEngine::CreateTables() {
         // Each file's lines have their own entries: file B's from the one after file A's last.
         TRACE_TEXT("MergeFrame::MakeHashValues(char*,long), both files");
         LineIndex last[2] = {0, 0};
-        RunParts(crew_, fileParts + baseParts, [&](int part) {
+        const char* const ends[2] = {endA, endB};
+        RunParts(crew_, halves > 1 ? 2 * halves : fileParts + baseParts, [&](int part) {
+            if (halves > 1) {
+                // Entries [first, end) are this half's; the first half of file A's has slot 0.
+                const int f = part / 2;
+                const bool second = part % 2 == 1;
+                if (second && !cut[f])
+                    return;
+                const int64_t firstLine =
+                    (f == FILE_A ? 1 : linesA + 1) + (second ? half[f][0].lines : 0);
+                const int64_t lines = !cut[f] ? text[f].lines : half[f][second ? 1 : 0].lines;
+                const auto first = static_cast<std::size_t>(part == 0 ? 0 : firstLine);
+                const auto end = static_cast<std::size_t>(firstLine + lines);
+                PrefaultBlock(pchLine + first, (end - first) * sizeof(char*));
+                PrefaultBlock(ulLineHash + first, (end - first) * sizeof(uint32_t));
+                const LineIndex lastLine =
+                    HashLines(second ? cut[f] : starts[f], static_cast<LineIndex>(firstLine),
+                              cut[f] && !second ? cut[f] : ends[f]);
+                if (second || !cut[f])
+                    last[f] = lastLine;
+                return;
+            }
             // Entries [first, end) are this part's: file A's, file B's, the base's, or all.
             const std::size_t bEntries = static_cast<std::size_t>(linesA) + 1;
             const std::size_t first = part == 0 ? 0 : part == 1 ? bEntries : entries;

@@ -300,6 +300,66 @@ TEST_F(ThreadedBuildTest, FilesReadSideBySideAsOneAfterTheOther) {
     InputFileStream::SetReadFunction({});
 }
 
+// With helpers, each file of a large pair is measured and hashed in two halves, the second from
+// the line after the first line feed past its middle: texts that end, are widest, or hold their
+// only carriage return or UTF-8 byte near that line feed, or have none there, build the tables of
+// one thread, with the same widest line and Ctrl-Z.
+TEST_F(ThreadedBuildTest, FileHalvesBuildAsOneText) {
+    std::string lines;
+    for (int i = 0; lines.size() < (600u << 10); ++i)
+        lines += "line " + std::to_string(i * 7 % 9000) + " of the text\n";
+    // Where the second half starts in a file of these bytes.
+    auto secondHalf = [](const std::string& text) { return text.find('\n', text.size() / 2) + 1; };
+    struct HalfCase {
+        const char* name;
+        std::string a;
+        std::string b; // "": from the lines and the first half of file A
+    };
+    std::string ctrlZAtCut = lines, ctrlZLate = lines, lineFeedInMiddle = lines + "tail\n";
+    ctrlZAtCut[secondHalf(ctrlZAtCut)] = '\x1A';
+    ctrlZLate[ctrlZLate.size() * 3 / 4] = '\x1A';
+    lineFeedInMiddle[lineFeedInMiddle.size() / 2] = '\n';
+    // Lines from to to - 1.
+    auto numbers = [](int from, int to, const char* end) {
+        std::string text;
+        for (int i = from; i < to; ++i)
+            text += std::to_string(i) + end;
+        return text;
+    };
+    const int many = static_cast<int>(MergeEngine::kThreadedLines) / 3;
+    std::string ctrlZEarly = lines;
+    ctrlZEarly[ctrlZEarly.size() / 4] = '\x1A';
+    const std::string widest = "\t\xC3\xA9 wide" + std::string(300, 'w') + "\r\n";
+    const HalfCase cases[] = {
+        {"a Ctrl-Z where the second half starts", ctrlZAtCut},
+        {"a Ctrl-Z in the first half", ctrlZEarly},
+        {"a Ctrl-Z in the second half", ctrlZLate},
+        {"a line feed the middle byte", lineFeedInMiddle},
+        {"the second half one line without an end", lines + std::string(lines.size(), 'y')},
+        {"one line and its line feed", std::string(lines.size(), 'z') + "\n"},
+        {"the widest line, a tab, a CR and UTF-8 only after the middle",
+         lines + widest + lines.substr(0, lines.size() / 2)},
+        // Lines enough to be paired in regions, which mix the lines' ends into their hashes
+        // only when neither text holds a carriage return.
+        {"carriage returns only in the second half of file A",
+         numbers(0, 2 * many, "\n") + numbers(2 * many, 3 * many, "\r\n"),
+         "x\n" + numbers(0, 3 * many, "\n")},
+    };
+    for (const HalfCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string b =
+            !c.b.empty() ? c.b : lines.substr(lines.size() / 3) + c.a.substr(0, c.a.size() / 2);
+        Tables tables[2];
+        for (const int threads : {1, 0}) {
+            engine.buildThreads = threads;
+            ASSERT_EQ(build(c.a, b), 1);
+            tables[threads] = Tables::Take();
+            engine.ReleaseMemory();
+        }
+        EXPECT_TRUE(tables[0] == tables[1]);
+    }
+}
+
 // A small pair, or a large one in a process allowed one core, is built on the calling thread alone.
 TEST_F(ThreadedBuildTest, BuildsThatStartNoThread) {
     std::string large;
