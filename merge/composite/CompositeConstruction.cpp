@@ -68,12 +68,41 @@ class BlockTree {
         return most;
     }
 
-    // The first (or last) block from lo to hi at least `length` long; -1 when there is none.
+    // The first (or last) block from lo to hi at least `length` long (length > 0); -1 when
+    // there is none. From the leaf of lo (or hi) up to the first node on its right (left) that
+    // holds such a block, then down to that block: the searches of one range start near each
+    // other, and most end after a few steps.
     int32_t first(int32_t lo, int32_t hi, int32_t length) const {
-        return find(1, 0, static_cast<int64_t>(leaves) - 1, lo, hi, length, false);
+        if (lo > hi)
+            return -1;
+        size_t n = leaves + static_cast<size_t>(lo);
+        while (tree[n] < length) {
+            while (n > 1 && (n & 1) == 1)
+                n /= 2;
+            if (n == 1)
+                return -1;
+            ++n;
+        }
+        while (n < leaves)
+            n = tree[2 * n] >= length ? 2 * n : 2 * n + 1;
+        const auto k = static_cast<int32_t>(n - leaves);
+        return k <= hi ? k : -1;
     }
     int32_t last(int32_t lo, int32_t hi, int32_t length) const {
-        return find(1, 0, static_cast<int64_t>(leaves) - 1, lo, hi, length, true);
+        if (lo > hi)
+            return -1;
+        size_t n = leaves + static_cast<size_t>(hi);
+        while (tree[n] < length) {
+            while (n > 1 && (n & 1) == 0)
+                n /= 2;
+            if (n == 1)
+                return -1;
+            --n;
+        }
+        while (n < leaves)
+            n = tree[2 * n + 1] >= length ? 2 * n + 1 : 2 * n;
+        const auto k = static_cast<int32_t>(n - leaves);
+        return k >= lo ? k : -1;
     }
 
     // The first block from lo to hi that starts at line lt or after it; hi + 1 when there is none.
@@ -98,22 +127,6 @@ class BlockTree {
             line(i, prevPair < 0 || p != prevPair + 1 || usLineCol[i] != usLineCol[i - 1]);
             prevPair = p;
         }
-    }
-
-    // Searches node n, which holds blocks nodeLo to nodeHi, from its low end or its high end.
-    int32_t find(size_t n, int64_t nodeLo, int64_t nodeHi, int32_t lo, int32_t hi, int32_t length,
-                 bool fromHigh) const {
-        if (nodeHi < lo || nodeLo > hi || tree[n] < length)
-            return -1;
-        if (nodeLo == nodeHi)
-            return static_cast<int32_t>(nodeLo);
-        const int64_t mid = nodeLo + (nodeHi - nodeLo) / 2;
-        if (fromHigh) {
-            const int32_t k = find(2 * n + 1, mid + 1, nodeHi, lo, hi, length, true);
-            return k >= 0 ? k : find(2 * n, nodeLo, mid, lo, hi, length, true);
-        }
-        const int32_t k = find(2 * n, nodeLo, mid, lo, hi, length, false);
-        return k >= 0 ? k : find(2 * n + 1, mid + 1, nodeHi, lo, hi, length, false);
     }
 
     std::vector<LineIndex> starts; // first A line of each block
