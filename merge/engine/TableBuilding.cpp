@@ -165,29 +165,31 @@ int MergeEngine::CreateTables() {
     // 3. Line starts and hashes, one entry for each line of the two files and slot 0. More
     // lines than a line index can number could never be held in memory either.
     tableBytes = 0;
-    // With helpers enough and no base, each file is measured and hashed in two pieces side by
+    // With helpers enough, each file (and the base) is measured and hashed in two halves side by
     // side: the second starts at the line after the first line feed past the middle of what was
-    // read. A Ctrl-Z in the first piece ends the text there, and the second is no text.
-    char* const starts[2] = {pchMemBase, pchStartFileB};
-    const char* const reads[2] = {readA, readB};
-    const int halves = crew_ && !withBase && AllowedCores() >= 2 * kFileHalves ? kFileHalves : 1;
-    char* cut[2] = {nullptr, nullptr};
+    // read. A Ctrl-Z in the first half ends the text there, and the second is no text.
+    constexpr int BASE = 2;
+    const int texts = withBase ? 3 : 2;
+    char* const starts[3] = {pchMemBase, pchStartFileB, withBase ? base.begin() : nullptr};
+    const char* const reads[3] = {readA, readB, withBase ? base.begin() + base.size - 1 : nullptr};
+    const int halves = crew_ && AllowedCores() >= kFileHalves * texts ? kFileHalves : 1;
+    char* cut[3] = {nullptr, nullptr, nullptr};
     if (halves > 1) {
-        crew_->grow(2 * halves - 1);
-        for (int f : {FILE_A, FILE_B})
-            cut[f] = secondHalf(starts[f], reads[f]);
+        crew_->grow(halves * texts - 1);
+        for (int t = 0; t < texts; ++t)
+            cut[t] = secondHalf(starts[t], reads[t]);
     }
-    TextLines text[2];
-    TextLines half[2][2];
+    TextLines text[3]{};
+    TextLines half[3][2]{};
     int64_t baseLines = 0;
-    RunParts(crew_, halves > 1 ? 2 * halves : fileParts + baseParts, [&](int part) {
+    RunParts(crew_, halves > 1 ? halves * texts : fileParts + baseParts, [&](int part) {
         const int tab = uoUserOptions.cbTab;
         if (halves > 1) {
-            const int f = part / 2;
+            const int t = part / 2;
             if (part % 2 == 0)
-                half[f][0] = MeasureLines(starts[f], tab, cut[f] ? cut[f] : reads[f]);
-            else if (cut[f])
-                half[f][1] = MeasureLines(cut[f], tab, reads[f]);
+                half[t][0] = MeasureLines(starts[t], tab, cut[t] ? cut[t] : reads[t]);
+            else if (cut[t])
+                half[t][1] = MeasureLines(cut[t], tab, reads[t]);
             return;
         }
         for (int f = part; f < 2; f += fileParts)
@@ -195,16 +197,18 @@ int MergeEngine::CreateTables() {
         if (withBase && part == basePart)
             baseLines = CountLines(base.begin());
     });
-    if (halves > 1)
-        for (int f : {FILE_A, FILE_B}) {
-            text[f] = half[f][0];
-            if (cut[f] && half[f][0].end != cut[f])
-                cut[f] = nullptr;
-            if (cut[f])
-                text[f] = {half[f][0].lines + half[f][1].lines,
-                           std::max(half[f][0].widest, half[f][1].widest), half[f][1].end,
-                           half[f][0].carriageReturns || half[f][1].carriageReturns};
+    if (halves > 1) {
+        for (int t = 0; t < texts; ++t) {
+            text[t] = half[t][0];
+            if (cut[t] && half[t][0].end != cut[t])
+                cut[t] = nullptr;
+            if (cut[t])
+                text[t] = {half[t][0].lines + half[t][1].lines,
+                           std::max(half[t][0].widest, half[t][1].widest), half[t][1].end,
+                           half[t][0].carriageReturns || half[t][1].carriageReturns};
         }
+        baseLines = withBase ? text[BASE].lines : 0;
+    }
     const TextLines& textA = text[FILE_A];
     const TextLines& textB = text[FILE_B];
     EndsText(textA.end, readA);
@@ -244,26 +248,28 @@ int MergeEngine::CreateTables() {
         // Each file's lines have their own entries: file B's from the one after file A's last.
         TRACE_TEXT("MergeFrame::MakeHashValues(char*,long), both files");
         LineIndex last[2] = {0, 0};
-        const char* const ends[2] = {endA, endB};
-        RunParts(crew_, halves > 1 ? 2 * halves : fileParts + baseParts, [&](int part) {
+        const char* const ends[3] = {endA, endB, text[BASE].end};
+        RunParts(crew_, halves > 1 ? halves * texts : fileParts + baseParts, [&](int part) {
             if (halves > 1) {
                 // Entries [first, end) are this half's; the first half of file A's has slot 0.
-                const int f = part / 2;
+                const int t = part / 2;
                 const bool second = part % 2 == 1;
-                if (second && !cut[f])
+                if (second && !cut[t])
                     return;
-                const int64_t firstLine =
-                    (f == FILE_A ? 1 : linesA + 1) + (second ? half[f][0].lines : 0);
-                const int64_t lines = !cut[f] ? text[f].lines : half[f][second ? 1 : 0].lines;
+                const int64_t firstLine = (t == FILE_A   ? 1
+                                           : t == FILE_B ? linesA + 1
+                                                         : entries) +
+                                          (second ? half[t][0].lines : 0);
+                const int64_t lines = !cut[t] ? text[t].lines : half[t][second ? 1 : 0].lines;
                 const auto first = static_cast<std::size_t>(part == 0 ? 0 : firstLine);
                 const auto end = static_cast<std::size_t>(firstLine + lines);
                 PrefaultBlock(pchLine + first, (end - first) * sizeof(char*));
                 PrefaultBlock(ulLineHash + first, (end - first) * sizeof(uint32_t));
                 const LineIndex lastLine =
-                    HashLines(second ? cut[f] : starts[f], static_cast<LineIndex>(firstLine),
-                              cut[f] && !second ? cut[f] : ends[f]);
-                if (second || !cut[f])
-                    last[f] = lastLine;
+                    HashLines(second ? cut[t] : starts[t], static_cast<LineIndex>(firstLine),
+                              cut[t] && !second ? cut[t] : ends[t]);
+                if (t < 2 && (second || !cut[t]))
+                    last[t] = lastLine;
                 return;
             }
             // Entries [first, end) are this part's: file A's, file B's, the base's, or all.

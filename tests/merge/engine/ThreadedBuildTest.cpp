@@ -313,7 +313,7 @@ TEST_F(ThreadedBuildTest, FileHalvesBuildAsOneText) {
     struct HalfCase {
         const char* name;
         std::string a;
-        std::string b; // "": from the lines and the first half of file A
+        std::string b = {}; // "": from the lines and the first half of file A
     };
     std::string ctrlZAtCut = lines, ctrlZLate = lines, lineFeedInMiddle = lines + "tail\n";
     ctrlZAtCut[secondHalf(ctrlZAtCut)] = '\x1A';
@@ -345,6 +345,22 @@ TEST_F(ThreadedBuildTest, FileHalvesBuildAsOneText) {
          numbers(0, 2 * many, "\n") + numbers(2 * many, 3 * many, "\r\n"),
          "x\n" + numbers(0, 3 * many, "\n")},
     };
+    // The base is measured and hashed in halves too: the same cases as its text, the two sides
+    // edited from it.
+    for (const HalfCase& c : cases) {
+        if (!c.b.empty()) // the pair of many lines is there for the regions only
+            continue;
+        SCOPED_TRACE(std::string("as the base: ") + c.name);
+        const std::string a = "a\n" + lines, b = lines.substr(lines.size() / 2) + "b\n";
+        Tables tables[2];
+        for (const int threads : {1, 0}) {
+            engine.buildThreads = threads;
+            ASSERT_EQ(buildWithBase(c.a, a, b), 1);
+            tables[threads] = Tables::Take();
+            engine.ReleaseMemory();
+        }
+        EXPECT_TRUE(tables[0] == tables[1]);
+    }
     for (const HalfCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string b =
