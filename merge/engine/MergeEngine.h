@@ -131,7 +131,7 @@ class MergeEngine {
     // Files of fewer bytes together are read, measured and hashed on one thread; of fewer than
     // kThreadedReadBytes, read on one thread and measured and hashed on two.
     static constexpr int64_t kThreadedBytes = 1 << 20;
-    static constexpr int64_t kThreadedReadBytes = 8 << 20;
+    static constexpr int64_t kThreadedReadBytes = 2 << 20;
     // Parts the passes over `lines` lines split into (BuildParts.h), 1 for small files.
     int BuildParts(int64_t lines) const;
     // Ends the helpers kept for the next build (an engine that builds no more); a later large

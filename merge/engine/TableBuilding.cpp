@@ -127,7 +127,7 @@ int MergeEngine::CreateTables() {
     // The base's part: the third beside the two files', else file A's after the two files.
     const int baseParts = crew_ && withBase ? 1 : 0;
     const int basePart = baseParts ? fileParts : 0;
-    // Files of a few megabytes are read faster than a helper starts: both are read here then,
+    // Files of a megabyte or two are read faster than a helper wakes: both are read here then,
     // while it does. Larger ones each on a thread of its own.
     const int readParts = crew_ && lengthA + lengthB >= kThreadedReadBytes ? 2 : 1;
     const int readBasePart = baseParts ? readParts : 0;

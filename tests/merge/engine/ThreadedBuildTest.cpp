@@ -227,7 +227,7 @@ TEST_F(ThreadedBuildTest, FilesReadSideBySideAsOneAfterTheOther) {
     // Long lines: megabytes of few lines, which build fast.
     const std::string filler(40, '-');
     std::string lines[2];
-    for (int i = 0; i < 30000; ++i) {
+    for (int i = 0; i < 12000; ++i) {
         lines[0] += "line " + std::to_string(i * 7 % 20000) + filler + "\n";
         lines[1] += "line " + std::to_string(i * 3 % 25000) + filler + " b\n";
     }
