@@ -272,6 +272,14 @@ void MergeEngine::CompareSidesWithBase(const BaseText& base, LineIndex baseFirst
     const CountingRules rules = CountingRules::FromOptions();
     const bool exactRules = !rules.fLeading && !rules.fTrailing && !rules.fAll && rules.fCase;
     const bool baseHasReturn = exactRules && (nBase > 1 && holdsReturn(pchLine[1], pchLine[nBase]));
+    // The base's lines are chained once, for both comparisons, in buckets enough for either.
+    KeptChains baseChains;
+    baseChains.buckets = static_cast<uint32_t>(HashBuckets(int64_t{nBase} + std::max(nA, nB)));
+    keptChains_ = fShortcuts ? &baseChains : nullptr;
+    struct Forget {
+        KeptChains*& chains;
+        ~Forget() { chains = nullptr; }
+    } forget{keptChains_};
     auto compare = [&](LineIndex first, LineIndex nSide) {
         std::copy(baseHash.begin(), baseHash.end(), ulLineHash + 1);
         std::copy_n(sidePchLine + first, nSide, pchLine + nBase + 1);

@@ -360,8 +360,6 @@ void MergeEngine::ChainIdenticalLines() {
     TRACE_FUNCTION("MergeFrame::ChainIdenticalLines()");
     const LineIndex nA = lNumLines[FILE_A];
     const LineIndex N = lTotalLines;
-    const auto buckets = static_cast<uint32_t>(HashBuckets(N));
-    const BucketOf bucketOf(buckets);
     // On large files the buckets are split into regions, one for each part of the work: a line
     // belongs to the region its hash's first bucket lies in, and probes there only, wrapping
     // round at the region's end. All lines of a text have one hash, so they belong to the same
@@ -376,6 +374,11 @@ void MergeEngine::ChainIdenticalLines() {
     // region, each further text with a free bucket of its own. Only the buckets that name the texts
     // differ from one region's, and what follows compares those for equality only.
     int parts = BuildParts(N);
+    // One thread chains the lines in order, so the chains of the first file's lines alone are a
+    // state it passes through: kept, the next comparison of the same first file starts there.
+    KeptChains* const kept = parts == 1 ? keptChains_ : nullptr;
+    const auto buckets = static_cast<uint32_t>(kept ? kept->buckets : HashBuckets(N));
+    const BucketOf bucketOf(buckets);
     if (crew_ && parts > 1)
         crew_->grow(parts - 1);
     // While the lines are chained, usLineCol holds the region of each line.
@@ -459,9 +462,9 @@ void MergeEngine::ChainIdenticalLines() {
     // caches the bucket of a line a little ahead is asked for early, the hash and text of the line
     // that bucket holds when that line comes nearer, so that they are at hand when the line is
     // probed. Only hints: the probe itself reads the table as it is then.
-    auto chainAll = [&](auto prefetching) {
+    auto chainAll = [&](LineIndex from, LineIndex to, auto prefetching) {
         constexpr LineIndex kBucketAhead = 64, kLineAhead = 32, kTextAhead = 16;
-        for (LineIndex i = 1; i <= N; ++i) {
+        for (LineIndex i = from; i <= to; ++i) {
             if (i + kBucketAhead <= N)
                 __builtin_prefetch(&HashTable[bucketOf(ulLineHash[i + kBucketAhead])]);
             if constexpr (decltype(prefetching)::value) {
@@ -501,11 +504,29 @@ void MergeEngine::ChainIdenticalLines() {
         }
     };
     constexpr uint32_t kCachedBuckets = 1u << 18; // 1 MB of them
-    std::fill_n(HashTable, buckets, 0);
-    if (buckets > kCachedBuckets)
-        chainAll(std::true_type{});
-    else
-        chainAll(std::false_type{});
+    auto chainLines = [&](LineIndex from, LineIndex to) {
+        if (buckets > kCachedBuckets)
+            chainAll(from, to, std::true_type{});
+        else
+            chainAll(from, to, std::false_type{});
+    };
+    if (kept && kept->lines == nA && !kept->table.empty()) {
+        std::copy(kept->table.begin(), kept->table.end(), HashTable);
+        std::copy(kept->hash.begin(), kept->hash.end(), ulLineHash + 1);
+        std::copy(kept->prev.begin(), kept->prev.end(), ltLinePrev + 1);
+        std::copy(kept->next.begin(), kept->next.end(), ltLineNext + 1);
+    } else {
+        std::fill_n(HashTable, buckets, 0);
+        chainLines(1, nA);
+        if (kept) {
+            kept->lines = nA;
+            kept->table.assign(HashTable, HashTable + buckets);
+            kept->hash.assign(ulLineHash + 1, ulLineHash + nA + 1);
+            kept->prev.assign(ltLinePrev + 1, ltLinePrev + nA + 1);
+            kept->next.assign(ltLineNext + 1, ltLineNext + nA + 1);
+        }
+    }
+    chainLines(nA + 1, N);
     // Without a branch: an empty bucket writes slot 0, which is no line.
     for (uint32_t bucket = 0; bucket < buckets; ++bucket)
         ulLineHash[HashTable[bucket]] = bucket;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // How far an include, exclude or toggle reaches from its starting line.
 enum Scope { SCOPE_LINE, SCOPE_BLOCK, SCOPE_FILE };
@@ -122,7 +123,8 @@ class MergeEngine {
     // its place, roles and links as the passes leave them.
     void PairInPlace();
     // Whether a build may take the ways round matching that give the same tables (files alike
-    // line for line); tests turn them off to compare with the full matching.
+    // line for line; the base's lines chained once for both sides); tests turn them off to
+    // compare with the full matching.
     bool fShortcuts = true;
     // Threads a build may use: 0 as many as pay on this machine, 1 only the caller's. The tables
     // are the same either way; files of fewer than kThreadedLines lines use one.
@@ -270,4 +272,20 @@ class MergeEngine {
     std::unique_ptr<BuildCrew> helpers_;
     // While file A's lines are chained with file B's: neither text holds a carriage return.
     bool textsWithoutReturns_ = false;
+
+  public:
+    // The chains of the first file's lines on their own, in `buckets` buckets, kept by one
+    // comparison for the next that starts with the same lines (the base, compared with each side
+    // in turn): the buckets, and each line's hash (its bucket once a later line of its text took
+    // its place) and links. Empty until the first comparison fills it.
+    struct KeptChains {
+        uint32_t buckets = 0;
+        LineIndex lines = 0;
+        std::vector<LineIndex> table, prev, next;
+        std::vector<uint32_t> hash;
+    };
+
+  private:
+    // Where the comparison under way keeps or finds the chains of its first file's lines.
+    KeptChains* keptChains_ = nullptr;
 };

@@ -2,6 +2,7 @@
 // base that cannot be used.
 #include "support/EngineFixture.h"
 #include "support/TableInvariants.h"
+#include "support/TableSnapshot.h"
 
 #include "merge/composite/BaseDecisions.h"
 #include "merge/composite/Conflicts.h"
@@ -9,6 +10,9 @@
 #include "merge/engine/UserOptions.h"
 
 #include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 struct MergeCaseRow {
@@ -339,6 +343,51 @@ TEST_F(EngineTest, CaseOnlyChangesAreChangesUpToTheEndsOfTheFiles) {
                 EXPECT_EQ(CheckTableInvariants(), "") << note;
             }
         }
+    }
+}
+// The base's lines are chained once and the chains kept for the second side, in buckets enough
+// for the longer side: the same tables, merge and conflicts as chaining them for each side.
+TEST_F(EngineTest, BaseChainedOnceForBothSides) {
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> word(0, 400), mille(0, 999);
+    auto edited = [&](const std::vector<std::string>& lines, int share) {
+        std::vector<std::string> out;
+        for (const std::string& line : lines) {
+            const int r = mille(random);
+            if (r < share)
+                continue; // deleted
+            if (r < 2 * share)
+                out.push_back("new " + std::to_string(word(random)));
+            out.push_back(r < 3 * share ? " " + line + "\r" : line);
+        }
+        return out;
+    };
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::string> base;
+        for (int i = 0; i < 3000; ++i)
+            base.push_back(word(random) % 5 == 0 ? "}" : "w" + std::to_string(word(random)));
+        // Sides of other lengths than each other, one now and then as long as the base or empty.
+        const std::vector<std::string> a = round == 3 ? base : edited(base, 10 + 10 * (round % 3));
+        const std::vector<std::string> b =
+            round == 5 ? std::vector<std::string>{} : edited(base, 40);
+        uoUserOptions.fCaseSensitive = round % 4 != 1;
+        uoUserOptions.fIgnoreTrailingBlanks = round % 4 == 2;
+        uoUserOptions.fIgnoreAllBlanks = round % 4 == 3;
+        Tables tables[2];
+        std::string saved[2];
+        int conflictCount[2];
+        for (const bool shortcuts : {false, true}) {
+            engine.fShortcuts = shortcuts;
+            ASSERT_EQ(buildWithBase(Lines(base), Lines(a), Lines(b)), 1);
+            tables[shortcuts] = Tables::Take();
+            saved[shortcuts] = savedBytes();
+            conflictCount[shortcuts] = conflicts.count();
+            engine.ReleaseMemory();
+        }
+        EXPECT_TRUE(tables[0] == tables[1]);
+        EXPECT_EQ(saved[0], saved[1]);
+        EXPECT_EQ(conflictCount[0], conflictCount[1]);
     }
 }
 } // namespace
