@@ -211,7 +211,8 @@ int32_t nearestToMiddle(const Range& r, BlockTree& blocks, int32_t length) {
 // blocks can be tens of thousands deep. The order in which independent ranges are placed does
 // not change the result.
 void MergeEngine::Composite(LineIndex ltTopA, LineIndex ltBottomA, LineIndex ltTopB,
-                            LineIndex ltBottomB, LineIndex ltPrecLine, LineIndex ltFolLine) {
+                            LineIndex ltBottomB, LineIndex ltPrecLine, LineIndex ltFolLine,
+                            bool linked) {
     TRACE_FUNCTION("MergeFrame::Composite(long,long,long,long,long,long)");
     // A new composite list: the history and the conflicts of the old one mean nothing for it.
     undoHistory.clear();
@@ -239,9 +240,9 @@ void MergeEngine::Composite(LineIndex ltTopA, LineIndex ltBottomA, LineIndex ltT
             const LineIndex ltMaxBlockStart = blocks.start(found);
             const LineIndex ltMaxBlockStop = ltMaxBlockStart + blocks.length(found) - 1;
             for (LineIndex a = ltMaxBlockStart; a <= ltMaxBlockStop; ++a) {
-                if (a > ltMaxBlockStart)
+                if (linked && a > ltMaxBlockStart)
                     ltLinePrev[a] = a - 1;
-                if (a < ltMaxBlockStop)
+                if (linked && a < ltMaxBlockStop)
                     ltLineNext[a] = a + 1;
                 usBackCol[a] = ROLE_BACK_MATCHED;
                 usBackCol[ltLinePair[a]] = ROLE_BACK_MATCHED;
@@ -256,6 +257,8 @@ void MergeEngine::Composite(LineIndex ltTopA, LineIndex ltBottomA, LineIndex ltT
         }
 
         // 3. No run: unique lines and moved blocks, each file's lines in their own order.
+        if (!linked)
+            continue;
         LineIndex ltA = r.ltTopA, ltB = r.ltTopB, ltLast = r.ltPrecLine;
         auto inA = [&] { return ltA <= r.ltBottomA; };
         auto inB = [&] { return ltB <= r.ltBottomB; };

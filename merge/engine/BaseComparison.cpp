@@ -300,7 +300,7 @@ void MergeEngine::CompareSidesWithBase(const BaseText& base, LineIndex baseFirst
         // the colours only ever part runs that are not consecutive in both files, so all lines
         // left in the one role chaining gave them make the same blocks.
         lNumLines[COMPOSITE] = 0;
-        Composite(1, nBase, nBase + 1, lTotalLines, 0, 0);
+        Composite(1, nBase, nBase + 1, lTotalLines, 0, 0, false);
         return keptLines(nBase, nSide, unique,
                          exactRules && !baseHasReturn &&
                              !(nSide > 1 && holdsReturn(pchLine[nBase + 1], pchLine[lTotalLines])));

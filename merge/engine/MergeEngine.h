@@ -182,8 +182,10 @@ class MergeEngine {
     void UnpairUncountedChanges(const BaseAlignment& alignB);
 
     // --- Composite (merge/composite/CompositeConstruction.cpp) ---
+    // The composite list of the lines given; `linked` false marks only which pairs it places as
+    // matched (usBackCol), the lines left unlinked.
     void Composite(LineIndex ltTopA, LineIndex ltBottomA, LineIndex ltTopB, LineIndex ltBottomB,
-                   LineIndex ltPrecLine, LineIndex ltFolLine);
+                   LineIndex ltPrecLine, LineIndex ltFolLine, bool linked = true);
     void Add(LineIndex* pltIndex, LineIndex* pltPrecLine);
     bool OverwriteComposite();
 
