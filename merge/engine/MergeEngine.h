@@ -129,7 +129,7 @@ class MergeEngine {
     // Threads a build may use: 0 as many as pay on this machine, 1 only the caller's. The tables
     // are the same either way; files of fewer than kThreadedLines lines use one.
     int buildThreads = 0;
-    static constexpr int64_t kThreadedLines = 600000;
+    static constexpr int64_t kThreadedLines = 150000;
     // Files of fewer bytes together are read, measured and hashed on one thread; of fewer than
     // kThreadedReadBytes, read on one thread and measured and hashed on two.
     static constexpr int64_t kThreadedBytes = 1 << 20;
