@@ -84,9 +84,9 @@ class MergeEngine {
     // The same count, and the columns of the widest of those lines as a view draws them
     // (LineColumns, a tab `tab` columns): what CalcMaxLength finds among them once they are
     // stored, in the same pass over the text.
-    // And the text's end, its first Ctrl-Z: MeasureLines looks for it up to `pchEnd`, a Ctrl-Z,
-    // when that is given. Below `pchEnd`, when given, is the text's first Ctrl-Z, which is else
-    // looked for.
+    // And the text's end, its first Ctrl-Z: MeasureLines looks for it up to `pchEnd` when that is
+    // given, else up to the first Ctrl-Z. `pchEnd` is a Ctrl-Z or the start of a line (just after
+    // a line feed): then the text up to there is measured as the same lines of the whole text.
     struct TextLines {
         int64_t lines;
         int64_t widest;
@@ -102,7 +102,8 @@ class MergeEngine {
     LineIndex SplitLines(char* pchChar, const char* pchEnd = nullptr);
     // Splits the text at pchChar into lines numbered from ltIndex, fills pchLine and ulLineHash
     // and returns the index of the last line stored (ltIndex - 1 for a text with no lines). The
-    // tables must have room for every line CountLines counts.
+    // tables must have room for every line CountLines counts. `pchEnd`, when given, is the text's
+    // first Ctrl-Z or the start of a line: the lines before it are stored as the whole text's.
     LineIndex MakeHashValues(char* pchChar, LineIndex ltIndex, const char* pchEnd = nullptr);
     // The same without a trace line, for a text hashed beside another.
     static LineIndex HashLines(char* pchChar, LineIndex ltIndex, const char* pchEnd = nullptr);

@@ -265,4 +265,72 @@ TEST_F(HashingTest, MeasureLinesAgreesWithTheStoredLines) {
         ASSERT_EQ(measured.carriageReturns, text.find('\r') < end) << what;
     }
 }
+
+// A text measured and hashed in two parts, the first ended at the start of a line rather than at
+// a Ctrl-Z, as a threaded build splits a large file: at every line start, the joined parts give
+// the whole text's lines, widest line, end and carriage returns, and store the same line starts
+// and hashes in the same entries, none beyond. Lines past 512 bytes and past the 64-byte blocks
+// either side of the split, carriage returns, blanks, capitals, and a Ctrl-Z before, at and after
+// the split, under every option.
+TEST_F(HashingTest, TextInTwoPartsAsWhole) {
+    std::mt19937 random(2);
+    std::uniform_int_distribution<int> roll(0, 99);
+    const char* const pieces[] = {"\n", "\n", "\n", "\r", "\t", " ", "A", "\xC3\xA9", "\x1A"};
+    for (int round = 0; round < 48; ++round) {
+        std::string text;
+        while (text.size() < 1500) {
+            const int r = roll(random);
+            text += r < 4    ? std::string(500 + static_cast<size_t>(roll(random)) * 2, 'q')
+                    : r < 10 ? std::string(static_cast<size_t>(roll(random)), 'w')
+                    : r < 50 ? std::string(pieces[r % (round % 3 == 0 ? 9 : 8)])
+                             : std::string(1, static_cast<char>('a' + r % 3));
+        }
+        text += CTRL_Z;
+        const int options = round % 16;
+        uoUserOptions.fIgnoreLeadingBlanks = options & 1;
+        uoUserOptions.fIgnoreTrailingBlanks = (options >> 1) & 1;
+        uoUserOptions.fIgnoreAllBlanks = (options >> 2) & 1;
+        uoUserOptions.fCaseSensitive = (options >> 3) & 1;
+        char* const start = text.data();
+        const char* const read = &text.back();
+        const int64_t tab = round % 5;
+        const MergeEngine::TextLines whole = MergeEngine::MeasureLines(start, tab, read);
+        const auto entries = static_cast<size_t>(whole.lines + 2);
+        std::vector<char*> wholeLines(entries);
+        std::vector<uint32_t> wholeHashes(entries);
+        pchLine = wholeLines.data();
+        ulLineHash = wholeHashes.data();
+        ASSERT_EQ(MergeEngine::HashLines(start, 1, whole.end), whole.lines);
+        for (char* cut = start + 1; cut < read; ++cut) {
+            if (cut[-1] != '\n')
+                continue;
+            const std::string what =
+                "round " + std::to_string(round) + ", split at " + std::to_string(cut - start);
+            const MergeEngine::TextLines first = MergeEngine::MeasureLines(start, tab, cut);
+            if (first.end != cut) { // a Ctrl-Z before the split ends the text
+                EXPECT_EQ(first.end, whole.end) << what;
+                EXPECT_EQ(first.lines, whole.lines) << what;
+                continue;
+            }
+            const MergeEngine::TextLines second = MergeEngine::MeasureLines(cut, tab, read);
+            EXPECT_EQ(first.lines + second.lines, whole.lines) << what;
+            EXPECT_EQ(std::max(first.widest, second.widest), whole.widest) << what;
+            EXPECT_EQ(second.end, whole.end) << what;
+            EXPECT_EQ(first.carriageReturns || second.carriageReturns, whole.carriageReturns)
+                << what;
+            std::vector<char*> lines(entries);
+            std::vector<uint32_t> hashes(entries);
+            pchLine = lines.data();
+            ulLineHash = hashes.data();
+            EXPECT_EQ(MergeEngine::HashLines(start, 1, cut), first.lines) << what;
+            EXPECT_EQ(
+                MergeEngine::HashLines(cut, static_cast<LineIndex>(first.lines) + 1, second.end),
+                whole.lines)
+                << what;
+            EXPECT_TRUE(lines == wholeLines && hashes == wholeHashes) << what;
+        }
+        pchLine = nullptr;
+        ulLineHash = nullptr;
+    }
+}
 } // namespace
