@@ -361,6 +361,7 @@ TEST_F(ThreadedBuildTest, FileHalvesBuildAsOneText) {
         }
         EXPECT_TRUE(tables[0] == tables[1]);
     }
+    baseFile.clear();
     for (const HalfCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string b =
