@@ -132,7 +132,7 @@ class MergeEngine {
     int buildThreads = 0;
     static constexpr int64_t kThreadedLines = 150000;
     // Files of fewer bytes together are read, measured and hashed on one thread; of fewer than
-    // kThreadedReadBytes, read on one thread and measured and hashed on two.
+    // kThreadedReadBytes, read on one thread and measured and hashed on several.
     static constexpr int64_t kThreadedBytes = 1 << 20;
     static constexpr int64_t kThreadedReadBytes = 2 << 20;
     // Parts the passes over `lines` lines split into (BuildParts.h), 1 for small files.
@@ -275,8 +275,6 @@ class MergeEngine {
     std::unique_ptr<BuildCrew> helpers_;
     // While file A's lines are chained with file B's: neither text holds a carriage return.
     bool textsWithoutReturns_ = false;
-
-  public:
     // The chains of the first file's lines on their own, in `buckets` buckets, kept by one
     // comparison for the next that starts with the same lines (the base, compared with each side
     // in turn): the buckets, and each line's hash (its bucket once a later line of its text took
@@ -287,8 +285,6 @@ class MergeEngine {
         std::vector<LineIndex> table, prev, next;
         std::vector<uint32_t> hash;
     };
-
-  private:
     // Where the comparison under way keeps or finds the chains of its first file's lines.
     KeptChains* keptChains_ = nullptr;
 };

@@ -108,10 +108,11 @@ int MergeEngine::CreateTables() {
     InputFileStream streamBase;
     const int64_t lengthBase = !withBase ? 0 : streamBase.open(baseFile) ? streamBase.length() : -1;
     BaseText base;
-    // Large files are read, measured and hashed each on a thread of its own (file A on this
-    // one), and the passes after that split among a few threads (BuildParts). The helpers stay
-    // with the engine, asleep between builds, for its next build: starting a thread takes as
-    // long as building the tables of a few thousand lines. A build on one thread lets them go.
+    // Large files are read each on a thread of its own (file A on this one), then measured and
+    // hashed in halves, a thread for each, and the passes after that split among a few threads
+    // (BuildParts). The helpers stay with the engine, asleep between builds, for its next build:
+    // starting a thread takes as long as building the tables of a few thousand lines. A build on
+    // one thread lets them go.
     const bool helped =
         buildThreads != 1 && lengthA + lengthB >= kThreadedBytes && AllowedCores() > 1;
     if (buildThreads == 1)
