@@ -362,15 +362,36 @@ TEST_F(EngineTest, BaseChainedOnceForBothSides) {
         }
         return out;
     };
-    for (int round = 0; round < 12; ++round) {
+    // Lines past 512 bytes that share their first 520 (their hashes take in the rest), the base's
+    // last line among them.
+    const std::string sharedStart(520, 'x');
+    for (int round = 0; round < 16; ++round) {
         SCOPED_TRACE(round);
+        const bool longLines = round % 4 == 2;
         std::vector<std::string> base;
-        for (int i = 0; i < 3000; ++i)
-            base.push_back(word(random) % 5 == 0 ? "}" : "w" + std::to_string(word(random)));
-        // Sides of other lengths than each other, one now and then as long as the base or empty.
-        const std::vector<std::string> a = round == 3 ? base : edited(base, 10 + 10 * (round % 3));
-        const std::vector<std::string> b =
-            round == 5 ? std::vector<std::string>{} : edited(base, 40);
+        for (int i = 0; i < (round == 7 ? 0 : 3000); ++i)
+            base.push_back(word(random) % 5 == 0     ? "}"
+                           : longLines && i % 3 == 0 ? sharedStart + std::to_string(word(random))
+                                                     : "w" + std::to_string(word(random)));
+        if (longLines)
+            base.back() = sharedStart + "last";
+        // Sides of other lengths than each other, one now and then as long as the base or empty,
+        // or three times as long (more buckets than the comparison with the other side needs);
+        // sides of their own for an empty base.
+        std::vector<std::string> a = round == 3 ? base : edited(base, 10 + 10 * (round % 3));
+        std::vector<std::string> b = round == 5 ? std::vector<std::string>{} : edited(base, 40);
+        if (round == 9 || round == 14) {
+            std::vector<std::string>& longer = round == 9 ? a : b;
+            for (int copy = 0; copy < 2; ++copy) {
+                const std::vector<std::string> more = edited(base, 30);
+                longer.insert(longer.end(), more.begin(), more.end());
+            }
+        }
+        if (round == 7)
+            for (int i = 0; i < 200; ++i) {
+                a.push_back("w" + std::to_string(word(random)));
+                b.push_back("w" + std::to_string(word(random)));
+            }
         uoUserOptions.fCaseSensitive = round % 4 != 1;
         uoUserOptions.fIgnoreTrailingBlanks = round % 4 == 2;
         uoUserOptions.fIgnoreAllBlanks = round % 4 == 3;
