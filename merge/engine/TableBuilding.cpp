@@ -113,21 +113,24 @@ int MergeEngine::CreateTables() {
     // (BuildParts). The helpers stay with the engine, asleep between builds, for its next build:
     // starting a thread takes as long as building the tables of a few thousand lines. A build on
     // one thread lets them go.
-    const bool helped =
-        buildThreads != 1 && lengthA + lengthB >= kThreadedBytes && AllowedCores() > 1;
+    const int cores = AllowedCores();
+    const bool helped = buildThreads != 1 && lengthA + lengthB >= kThreadedBytes && cores > 1;
+    // Each file (and the base) is measured and hashed in two halves side by side where there are
+    // cores for all of them, else on a part of its own.
+    const int texts = withBase ? 3 : 2;
+    const int halves = helped && cores >= kFileHalves * texts ? kFileHalves : 1;
     if (buildThreads == 1)
         helpers_.reset();
     if (helped) {
         if (!helpers_)
             helpers_ = std::make_unique<BuildCrew>(0);
-        helpers_->grow(withBase && AllowedCores() > 2 ? 2 : 1);
+        helpers_->grow(std::min(halves * texts, cores) - 1);
     }
     const ResetAtExit<BuildCrew*> crewOfBuild{crew_};
     crew_ = helped ? helpers_.get() : nullptr;
     const int fileParts = crew_ ? 2 : 1;
-    // The base's part: the third beside the two files', else file A's after the two files.
+    // The base is read on a part of its own beside the two files' when there are helpers.
     const int baseParts = crew_ && withBase ? 1 : 0;
-    const int basePart = baseParts ? fileParts : 0;
     // Files of a megabyte or two are read faster than a helper wakes: both are read here then,
     // while it does. Larger ones each on a thread of its own.
     const int readParts = crew_ && lengthA + lengthB >= kThreadedReadBytes ? 2 : 1;
@@ -166,50 +169,44 @@ int MergeEngine::CreateTables() {
     // 3. Line starts and hashes, one entry for each line of the two files and slot 0. More
     // lines than a line index can number could never be held in memory either.
     tableBytes = 0;
-    // With helpers enough, each file (and the base) is measured and hashed in two halves side by
-    // side: the second starts at the line after the first line feed past the middle of what was
-    // read. A Ctrl-Z in the first half ends the text there, and the second is no text.
+    // The texts in pieces: each text whole, or in halves, the second starting at the line after
+    // the first line feed past the middle of what was read. A Ctrl-Z in the first half ends the
+    // text there, and the second is no text. Piece k is half k % halves of text k / halves; a
+    // build with helpers takes a part for each piece, one without does them all in turn.
     constexpr int BASE = 2;
-    const int texts = withBase ? 3 : 2;
     char* const starts[3] = {pchMemBase, pchStartFileB, withBase ? base.begin() : nullptr};
     const char* const reads[3] = {readA, readB, withBase ? base.begin() + base.size - 1 : nullptr};
-    const int halves = crew_ && AllowedCores() >= kFileHalves * texts ? kFileHalves : 1;
     char* cut[3] = {nullptr, nullptr, nullptr};
-    if (halves > 1) {
-        crew_->grow(halves * texts - 1);
+    if (halves > 1)
         for (int t = 0; t < texts; ++t)
             cut[t] = secondHalf(starts[t], reads[t]);
-    }
-    TextLines text[3]{};
+    const int pieces = halves * texts;
+    const int pieceParts = crew_ ? pieces : 1;
+    auto forEachPiece = [&](int part, auto piece) {
+        for (int k = part; k < pieces; k += pieceParts)
+            piece(k / halves, k % halves == 1);
+    };
     TextLines half[3][2]{};
-    int64_t baseLines = 0;
-    RunParts(crew_, halves > 1 ? halves * texts : fileParts + baseParts, [&](int part) {
-        const int tab = uoUserOptions.cbTab;
-        if (halves > 1) {
-            const int t = part / 2;
-            if (part % 2 == 0)
-                half[t][0] = MeasureLines(starts[t], tab, cut[t] ? cut[t] : reads[t]);
+    RunParts(crew_, pieceParts, [&](int part) {
+        forEachPiece(part, [&](int t, bool second) {
+            if (!second)
+                half[t][0] =
+                    MeasureLines(starts[t], uoUserOptions.cbTab, cut[t] ? cut[t] : reads[t]);
             else if (cut[t])
-                half[t][1] = MeasureLines(cut[t], tab, reads[t]);
-            return;
-        }
-        for (int f = part; f < 2; f += fileParts)
-            text[f] = MeasureLines(starts[f], tab, reads[f]);
-        if (withBase && part == basePart)
-            baseLines = CountLines(base.begin());
+                half[t][1] = MeasureLines(cut[t], uoUserOptions.cbTab, reads[t]);
+        });
     });
-    if (halves > 1) {
-        for (int t = 0; t < texts; ++t) {
-            text[t] = half[t][0];
-            if (cut[t] && half[t][0].end != cut[t])
-                cut[t] = nullptr;
-            if (cut[t])
-                text[t] = {half[t][0].lines + half[t][1].lines,
-                           std::max(half[t][0].widest, half[t][1].widest), half[t][1].end,
-                           half[t][0].carriageReturns || half[t][1].carriageReturns};
-        }
-        baseLines = withBase ? text[BASE].lines : 0;
+    TextLines text[3]{};
+    for (int t = 0; t < texts; ++t) {
+        text[t] = half[t][0];
+        if (cut[t] && half[t][0].end != cut[t])
+            cut[t] = nullptr;
+        if (cut[t])
+            text[t] = {half[t][0].lines + half[t][1].lines,
+                       std::max(half[t][0].widest, half[t][1].widest), half[t][1].end,
+                       half[t][0].carriageReturns || half[t][1].carriageReturns};
     }
+    const int64_t baseLines = withBase ? text[BASE].lines : 0;
     const TextLines& textA = text[FILE_A];
     const TextLines& textB = text[FILE_B];
     EndsText(textA.end, readA);
@@ -250,43 +247,26 @@ int MergeEngine::CreateTables() {
         TRACE_TEXT("MergeFrame::MakeHashValues(char*,long), both files");
         LineIndex last[2] = {0, 0};
         const char* const ends[3] = {endA, endB, text[BASE].end};
-        RunParts(crew_, halves > 1 ? halves * texts : fileParts + baseParts, [&](int part) {
-            if (halves > 1) {
-                // Entries [first, end) are this half's; the first half of file A's has slot 0.
-                const int t = part / 2;
-                const bool second = part % 2 == 1;
+        RunParts(crew_, pieceParts, [&](int part) {
+            forEachPiece(part, [&](int t, bool second) {
+                // Entries [first, end) are this piece's; the first of file A's has slot 0.
                 if (second && !cut[t])
                     return;
                 const int64_t firstLine = (t == FILE_A   ? 1
                                            : t == FILE_B ? linesA + 1
-                                                         : entries) +
+                                                         : static_cast<int64_t>(entries)) +
                                           (second ? half[t][0].lines : 0);
                 const int64_t lines = !cut[t] ? text[t].lines : half[t][second ? 1 : 0].lines;
-                const auto first = static_cast<std::size_t>(part == 0 ? 0 : firstLine);
+                const auto first = static_cast<std::size_t>(t == FILE_A && !second ? 0 : firstLine);
                 const auto end = static_cast<std::size_t>(firstLine + lines);
                 PrefaultBlock(pchLine + first, (end - first) * sizeof(char*));
                 PrefaultBlock(ulLineHash + first, (end - first) * sizeof(uint32_t));
                 const LineIndex lastLine =
                     HashLines(second ? cut[t] : starts[t], static_cast<LineIndex>(firstLine),
                               cut[t] && !second ? cut[t] : ends[t]);
-                if (t < 2 && (second || !cut[t]))
+                if (t < BASE && (second || !cut[t]))
                     last[t] = lastLine;
-                return;
-            }
-            // Entries [first, end) are this part's: file A's, file B's, the base's, or all.
-            const std::size_t bEntries = static_cast<std::size_t>(linesA) + 1;
-            const std::size_t first = part == 0 ? 0 : part == 1 ? bEntries : entries;
-            const std::size_t end = part == 0 && fileParts == 2   ? bEntries
-                                    : part == 1 && baseParts == 1 ? entries
-                                                                  : lineEntries;
-            PrefaultBlock(pchLine + first, (end - first) * sizeof(char*));
-            PrefaultBlock(ulLineHash + first, (end - first) * sizeof(uint32_t));
-            if (part == 0)
-                last[FILE_A] = HashLines(pchMemBase, 1, endA);
-            if (part == fileParts - 1)
-                last[FILE_B] = HashLines(pchStartFileB, static_cast<LineIndex>(linesA) + 1, endB);
-            if (withBase && part == basePart)
-                HashLines(base.begin(), static_cast<LineIndex>(entries));
+            });
         });
         lNumLines[FILE_A] = last[FILE_A];
         lTotalLines = last[FILE_B];
